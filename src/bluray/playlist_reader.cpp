@@ -36,8 +36,8 @@ namespace bluray {
 
 namespace {
 
-using dvd::FileImage;
-using dvd::ReadBigEndian;
+using io::FileImage;
+using io::ReadBigEndian;
 
 constexpr double kTicksPerSecond = 45000.0;
 constexpr double kShortChapterSeconds = 2.0;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "chapters/chapter_time_list.h"
-#include "dvd/file_image.h"
+#include "io/file_image.h"
 
 namespace bluray {
 
@@ -26,8 +26,8 @@ std::string ReadPlaylistSummary(const std::string& path);
 chapters::ChapterTimeList ReadPlaylistChapters(const std::string& path);
 
 // The same two readings of a file already in memory; `path` supplies only the number.
-std::string PlaylistSummary(const dvd::FileImage& image, std::string_view path);
-chapters::ChapterTimeList PlaylistChapters(const dvd::FileImage& image);
+std::string PlaylistSummary(const io::FileImage& image, std::string_view path);
+chapters::ChapterTimeList PlaylistChapters(const io::FileImage& image);
 
 // The five characters before the last five (".mpls") of a path, taken by position
 // only: "00800" for ".../00800.mpls", "T/abc" for ".../PLAYLIST/abc.mpls". Fewer for a

@@ -13,14 +13,14 @@ constexpr double kShortestLastChapter = 2.0;
 }  // namespace
 
 chapters::ChapterTimeList ExtractDvdChapters(const std::string& ifo_path, std::int32_t chain) {
-  return ExtractDvdChapters(FileImage::Load(ifo_path), chain);
+  return ExtractDvdChapters(io::FileImage::Load(ifo_path), chain);
 }
 
-chapters::ChapterTimeList ExtractDvdChapters(const FileImage& image, std::int32_t chain) {
+chapters::ChapterTimeList ExtractDvdChapters(const io::FileImage& image, std::int32_t chain) {
   const std::int64_t chain_position = ReadProgramChainPosition(image, chain);
   const std::int32_t program_count = ReadProgramCount(image, chain_position);
   const std::int32_t cell_count = ReadCellCount(image, chain_position);
-  const IntArray program_map = ReadProgramMap(image, chain_position, program_count);
+  const io::IntArray program_map = ReadProgramMap(image, chain_position, program_count);
   const std::int64_t cell_table = ReadCellTablePosition(image, chain_position);
   // Decoded before anything else, so an undecodable chain time fails every title.
   const double total = chapters::TimecodeToSeconds(ReadChainPlaybackTime(image, chain_position));

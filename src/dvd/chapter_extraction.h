@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chapters/chapter_time_list.h"
-#include "dvd/file_image.h"
+#include "io/file_image.h"
 
 namespace dvd {
 
@@ -23,6 +23,6 @@ namespace dvd {
 chapters::ChapterTimeList ExtractDvdChapters(const std::string& ifo_path, std::int32_t chain);
 
 // The same from a file image already in memory.
-chapters::ChapterTimeList ExtractDvdChapters(const FileImage& image, std::int32_t chain);
+chapters::ChapterTimeList ExtractDvdChapters(const io::FileImage& image, std::int32_t chain);
 
 }  // namespace dvd

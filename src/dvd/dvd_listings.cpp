@@ -11,7 +11,7 @@
 #include "common/console.h"
 #include "common/text.h"
 #include "dvd/chapter_extraction.h"
-#include "dvd/file_image.h"
+#include "io/file_image.h"
 #include "dvd/ifo_fields.h"
 #include "platform/platform.h"
 
@@ -57,7 +57,7 @@ void ListDvdTitleSets(const std::string& folder) {
     int number = 0;
     for (const auto& title_set : title_sets) {
       const std::string& path = title_set.second;
-      const std::int32_t titles = ReadTitleCount(FileImage::Load(path));
+      const std::int32_t titles = ReadTitleCount(io::FileImage::Load(path));
       WriteLine(std::to_string(++number) + ")  " + LastCharacters(path, kShownPathCharacters) + "  " +
                 std::to_string(titles) + " title(s)");
     }
@@ -69,7 +69,7 @@ void ListDvdTitleSets(const std::string& folder) {
 void ShowTitleSet(const std::string& ifo_path) {
   if (!IfoFileFound(ifo_path)) return;
   try {
-    const FileImage image = FileImage::Load(ifo_path);
+    const io::FileImage image = io::FileImage::Load(ifo_path);
     const std::int32_t titles = ReadTitleCount(image);
     for (std::int32_t title = 1; title <= titles; ++title) {
       const std::int64_t chain_position = ReadProgramChainPosition(image, title);

@@ -30,7 +30,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/file_image.h"
+#include "io/file_image.h"
 
 namespace dvd {
 
@@ -39,28 +39,28 @@ inline constexpr std::int64_t kSectorSize = 2048;
 // The byte offset named by the 4-byte sector pointer at `field_position`: the pointer is
 // unsigned and the product is 64-bit, so a large pointer lies beyond the image instead
 // of wrapping round to an offset inside it.
-std::int64_t ReadSectorOffset(const FileImage& image, std::int64_t field_position);
+std::int64_t ReadSectorOffset(const io::FileImage& image, std::int64_t field_position);
 
 // The number of titles of the title set (VTS_PTT_SRPT).
-std::int32_t ReadTitleCount(const FileImage& image);
+std::int32_t ReadTitleCount(const io::FileImage& image);
 
 // The byte offset C of program chain `chain` (from 1). The chain number is not checked
 // against the table; a number beyond it reads whatever lies at the computed place.
-std::int64_t ReadProgramChainPosition(const FileImage& image, std::int32_t chain);
+std::int64_t ReadProgramChainPosition(const io::FileImage& image, std::int32_t chain);
 
-std::int32_t ReadProgramCount(const FileImage& image, std::int64_t chain_position);
-std::int32_t ReadCellCount(const FileImage& image, std::int64_t chain_position);
+std::int32_t ReadProgramCount(const io::FileImage& image, std::int64_t chain_position);
+std::int32_t ReadCellCount(const io::FileImage& image, std::int64_t chain_position);
 
 // The playback time of the whole chain, decoded by ReadPlaybackTime.
-std::string ReadChainPlaybackTime(const FileImage& image, std::int64_t chain_position);
+std::string ReadChainPlaybackTime(const io::FileImage& image, std::int64_t chain_position);
 
 // The entry cell of each program, `program_count` bytes.
-IntArray ReadProgramMap(const FileImage& image, std::int64_t chain_position, std::int32_t program_count);
+io::IntArray ReadProgramMap(const io::FileImage& image, std::int64_t chain_position, std::int32_t program_count);
 
 // The byte offset of the chain's cell playback information table.
-std::int64_t ReadCellTablePosition(const FileImage& image, std::int64_t chain_position);
+std::int64_t ReadCellTablePosition(const io::FileImage& image, std::int64_t chain_position);
 
 // The playback time of cell `cell` (from 1) of the table at `cell_table_position`.
-std::string ReadCellPlaybackTime(const FileImage& image, std::int64_t cell_table_position, std::int32_t cell);
+std::string ReadCellPlaybackTime(const io::FileImage& image, std::int64_t cell_table_position, std::int32_t cell);
 
 }  // namespace dvd

@@ -43,8 +43,8 @@ std::string FractionDigits(std::int32_t frames, std::int32_t rate) {
 
 }  // namespace
 
-std::string ReadPlaybackTime(const FileImage& image, std::int64_t position) {
-  IntArray bytes = ReadByteArray(image, position, 4);
+std::string ReadPlaybackTime(const io::FileImage& image, std::int64_t position) {
+  io::IntArray bytes = io::ReadByteArray(image, position, 4);
   std::string text = Hex(bytes[0]) + ":" + Hex(bytes[1]) + ":" + Hex(bytes[2]) + ".";
   const std::int32_t frame_byte = bytes[3];
   if (frame_byte < kNoFrameRate) {

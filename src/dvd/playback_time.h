@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvd/file_image.h"
+#include "io/file_image.h"
 
 namespace dvd {
 
@@ -19,6 +19,6 @@ namespace dvd {
 // ""XX" is an invalid float" when the frame byte less 0x40 (below 0x96) or 0xC0 (above)
 // is no two-digit decimal number; XX is that value in hexadecimal, eight digits when it
 // is negative (frame byte 0x00 gives "FFFFFFC0").
-std::string ReadPlaybackTime(const FileImage& image, std::int64_t position);
+std::string ReadPlaybackTime(const io::FileImage& image, std::int64_t position);
 
 }  // namespace dvd

@@ -120,10 +120,10 @@ TEST(PlaylistCorpus, MultiAnglePlayItemsOfTwoLengths) {
   const fs::path corpus = test_support::CorpusPath();
   if (corpus.empty()) GTEST_SKIP() << "no corpus of real playlists";
   const std::string path = (corpus / "files/domyd+mpls/assets/multi-angle.mpls").string();
-  const dvd::FileImage image = dvd::FileImage::Load(path);
-  const std::int64_t play_list = dvd::ReadBigEndian(image, 8, 4);
-  EXPECT_EQ(dvd::ReadBigEndian(image, play_list + 10, 2), 640);
-  EXPECT_EQ(dvd::ReadBigEndian(image, play_list + 10 + 642, 2), 672);
+  const io::FileImage image = io::FileImage::Load(path);
+  const std::int64_t play_list = io::ReadBigEndian(image, 8, 4);
+  EXPECT_EQ(io::ReadBigEndian(image, play_list + 10, 2), 640);
+  EXPECT_EQ(io::ReadBigEndian(image, play_list + 10 + 642, 2), 672);
 
   // 539552728 / 90000 s; 64 marks, 31 link points, the last entry mark 0.25 s before the end.
   EXPECT_EQ(ReadPlaylistSummary(path), "01:39:55.030 32 angle");

@@ -225,10 +225,10 @@ TEST(ReadPlaylist, MissingFile) {
 // lie before the cut) or fails with the read error; none crashes.
 void ExpectCleanTruncation(const std::string& bytes) {
   const std::string path = "/disc/BDMV/PLAYLIST/00800.mpls";
-  const ChapterTimeList whole_chapters = PlaylistChapters(dvd::FileImage(bytes));
-  const std::string whole_summary = PlaylistSummary(dvd::FileImage(bytes), path);
+  const ChapterTimeList whole_chapters = PlaylistChapters(io::FileImage(bytes));
+  const std::string whole_summary = PlaylistSummary(io::FileImage(bytes), path);
   for (std::size_t size = 0; size < bytes.size(); ++size) {
-    const dvd::FileImage image(bytes.substr(0, size));
+    const io::FileImage image(bytes.substr(0, size));
     try {
       EXPECT_EQ(PlaylistChapters(image), whole_chapters) << size;
     } catch (const common::Error& error) {

@@ -32,7 +32,7 @@ fixtures::IfoProgramChain Chain(DvdTime total, std::vector<DvdTime> cells, std::
 ChapterTimeList Extract(const fixtures::IfoProgramChain& chain) {
   fixtures::IfoTitleSet set;
   set.chains.push_back(chain);
-  return dvd::ExtractDvdChapters(dvd::FileImage(fixtures::BuildIfo(set)), 1);
+  return dvd::ExtractDvdChapters(io::FileImage(fixtures::BuildIfo(set)), 1);
 }
 
 TEST(DvdChapterExtractionTest, ChainsGiveChapterStarts) {
@@ -127,17 +127,16 @@ TEST(DvdChapterExtractionTest, MissingFileNamesThePath) {
 // Every prefix of a title-set file either holds every byte a read needs, and gives the
 // full result, or ends the read with "Stream read error"; nothing else, and never a crash.
 void CheckEveryTruncation(const std::string& name, const std::string& bytes) {
-  const dvd::FileImage full(bytes);
+  const io::FileImage full(bytes);
   const std::int32_t titles = dvd::ReadTitleCount(full);
   // The chain table's own count bounds the chains worth trying (a title set may hold more
   // chains than titles).
-  const std::int32_t chains =
-      dvd::ReadBigEndian(full, dvd::ReadSectorOffset(full, fixtures::kPgciSectorField), 2);
+  const std::int32_t chains = io::ReadBigEndian(full, dvd::ReadSectorOffset(full, fixtures::kPgciSectorField), 2);
   std::vector<ChapterTimeList> expected;
   for (std::int32_t chain = 1; chain <= chains; ++chain) expected.push_back(dvd::ExtractDvdChapters(full, chain));
 
   for (size_t length = 0; length <= bytes.size(); ++length) {
-    const dvd::FileImage image(bytes.substr(0, length));
+    const io::FileImage image(bytes.substr(0, length));
     try {
       EXPECT_EQ(dvd::ReadTitleCount(image), titles);
     } catch (const common::Error& error) {

@@ -35,7 +35,7 @@ TEST(DvdIfoFieldsTest, SectorPointersCountBytesOf2048) {
   fixtures::PutBigEndian(bytes, 0, 5, 4);
   fixtures::PutBigEndian(bytes, 4, 0xFFFFFFFF, 4);
   fixtures::PutBigEndian(bytes, 8, 0x80000000, 4);
-  const dvd::FileImage image(bytes);
+  const io::FileImage image(bytes);
   EXPECT_EQ(dvd::ReadSectorOffset(image, 0), 10240);
   // Pointers are unsigned and their products 64-bit: no wrap, no negative offset.
   EXPECT_EQ(dvd::ReadSectorOffset(image, 4), std::int64_t{0xFFFFFFFF} * 2048);
@@ -44,19 +44,19 @@ TEST(DvdIfoFieldsTest, SectorPointersCountBytesOf2048) {
 
 TEST(DvdIfoFieldsTest, ReadsTitleCountAndChainFields) {
   fixtures::IfoTitleSet set = TwoChains();
-  const dvd::FileImage image(fixtures::BuildIfo(set));
+  const io::FileImage image(fixtures::BuildIfo(set));
   EXPECT_EQ(dvd::ReadTitleCount(image), 2);
   const std::int64_t chain = dvd::ReadProgramChainPosition(image, 2);
   EXPECT_EQ(dvd::ReadProgramCount(image, chain), 2);
   EXPECT_EQ(dvd::ReadCellCount(image, chain), 2);
   EXPECT_EQ(dvd::ReadChainPlaybackTime(image, chain), "00:02:30.200000000");
-  EXPECT_EQ(dvd::ReadProgramMap(image, chain, 2), (dvd::IntArray{1, 2}));
+  EXPECT_EQ(dvd::ReadProgramMap(image, chain, 2), (io::IntArray{1, 2}));
   const std::int64_t cells = dvd::ReadCellTablePosition(image, chain);
   EXPECT_EQ(dvd::ReadCellPlaybackTime(image, cells, 1), "00:02:00.200000000");
   EXPECT_EQ(dvd::ReadCellPlaybackTime(image, cells, 2), "00:00:30.000000000");
 
   set.title_count = 0;
-  EXPECT_EQ(dvd::ReadTitleCount(dvd::FileImage(fixtures::BuildIfo(set))), 0);
+  EXPECT_EQ(dvd::ReadTitleCount(io::FileImage(fixtures::BuildIfo(set))), 0);
 }
 
 // A sector pointer of 2^21 + s multiplied in 32 bits wraps round to sector s, and a chain
@@ -64,7 +64,7 @@ TEST(DvdIfoFieldsTest, ReadsTitleCountAndChainFields) {
 // real data from the wrong place. They lie beyond the file and must fail.
 TEST(DvdIfoFieldsTest, LargePointersFailInsteadOfWrappingRound) {
   const std::string good = fixtures::BuildIfo(TwoChains());
-  const dvd::FileImage good_image(good);
+  const io::FileImage good_image(good);
   const std::int64_t pgci = dvd::ReadSectorOffset(good_image, fixtures::kPgciSectorField);
   const std::int64_t ptt = dvd::ReadSectorOffset(good_image, fixtures::kPttSectorField);
 
@@ -80,15 +80,13 @@ TEST(DvdIfoFieldsTest, LargePointersFailInsteadOfWrappingRound) {
       static_cast<std::uint32_t>(dvd::ReadProgramChainPosition(good_image, 1) - pgci);
   fixtures::PutBigEndian(negative_start, static_cast<size_t>(pgci + 12 + 8), 0xFFFFFF00u + chain_1_start, 4);
 
-  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ExtractDvdChapters(dvd::FileImage(wrapped_pgci), 1); }),
-            "Stream read error");
-  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ReadTitleCount(dvd::FileImage(wrapped_ptt)); }), "Stream read error");
-  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ExtractDvdChapters(dvd::FileImage(negative_start), 2); }),
-            "Stream read error");
+  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ExtractDvdChapters(io::FileImage(wrapped_pgci), 1); }), "Stream read error");
+  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ReadTitleCount(io::FileImage(wrapped_ptt)); }), "Stream read error");
+  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ExtractDvdChapters(io::FileImage(negative_start), 2); }), "Stream read error");
 }
 
 TEST(DvdIfoFieldsTest, ChainNumbersFarBeyondTheTableFail) {
-  const dvd::FileImage image(fixtures::BuildIfo(TwoChains()));
+  const io::FileImage image(fixtures::BuildIfo(TwoChains()));
   for (std::int32_t chain : {1000, INT32_MAX}) {
     EXPECT_EQ(StreamReadErrorOr([&] { dvd::ReadProgramChainPosition(image, chain); }), "Stream read error")
         << chain;

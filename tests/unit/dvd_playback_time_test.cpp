@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Decode(const std::string& bytes) { return dvd::ReadPlaybackTime(dvd::FileImage(bytes), 0); }
+std::string Decode(const std::string& bytes) { return dvd::ReadPlaybackTime(io::FileImage(bytes), 0); }
 
 std::string Bytes(unsigned char h, unsigned char m, unsigned char s, unsigned char f) {
   return std::string{static_cast<char>(h), static_cast<char>(m), static_cast<char>(s), static_cast<char>(f)};
@@ -65,7 +65,7 @@ TEST(DvdPlaybackTimeTest, UndecodableFrameBytesFailWithTheConversionMessage) {
 }
 
 TEST(DvdPlaybackTimeTest, ReadsAtAPositionAndFailsPastTheEnd) {
-  const dvd::FileImage image(std::string("\xAA\x00\x00\x10\xC1", 5));
+  const io::FileImage image(std::string("\xAA\x00\x00\x10\xC1", 5));
   EXPECT_EQ(dvd::ReadPlaybackTime(image, 1), "00:00:10.033333333");
   for (std::int64_t position : {2, 5, 1000}) {
     try {

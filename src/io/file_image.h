@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace dvd {
+namespace io {
 
-// A dynamic array of 32-bit signed integers (a program map: one entry cell per program).
+// A dynamic array of 32-bit signed integers (a DVD program map: one entry cell per program).
 using IntArray = std::vector<std::int32_t>;
 
 class FileImage {
@@ -35,4 +35,4 @@ std::int32_t ReadBigEndian(const FileImage& image, std::int64_t position, int co
 // lies. "Stream read error" outside the image.
 IntArray ReadByteArray(const FileImage& image, std::int64_t position, std::int64_t count);
 
-}  // namespace dvd
+}  // namespace io

@@ -1,10 +1,10 @@
-#include "dvd/file_image.h"
+#include "io/file_image.h"
 
 #include "common/error.h"
 #include "common/text.h"
 #include "platform/platform.h"
 
-namespace dvd {
+namespace io {
 
 namespace {
 
@@ -44,4 +44,4 @@ IntArray ReadByteArray(const FileImage& image, std::int64_t position, std::int64
   return values;
 }
 
-}  // namespace dvd
+}  // namespace io
