@@ -1,7 +1,5 @@
 #include "chapters/disc_chapter_export.h"
 
-#include <exception>
-
 #include "chapters/chapter_document.h"
 #include "chapters/ogg_chapters.h"
 #include "chapters/output_file.h"
@@ -20,7 +18,7 @@ std::string ChapterFileName(ChapterFileFormat format, std::string_view output_na
 
 void ExportDiscChapters(ChapterFileFormat format, const std::function<ChapterTimeList()>& read_list,
                         const std::string& output_name) {
-  try {
+  common::RunPrintingFailure([&] {
     // The whole list is read before the file is touched, so a disc that cannot be read
     // leaves an earlier file of that name as it was.
     const ChapterTimeList list = read_list();
@@ -30,9 +28,7 @@ void ExportDiscChapters(ChapterFileFormat format, const std::function<ChapterTim
     } else {
       WriteChapterXmlFile(BuildChapterXml(list), file_name);
     }
-  } catch (const std::exception& error) {
-    common::WriteLine(error.what());
-  }
+  });
 }
 
 }  // namespace chapters

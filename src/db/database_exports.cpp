@@ -1,7 +1,6 @@
 #include "db/database_exports.h"
 
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 #include "chapters/chapter_document.h"
@@ -111,39 +110,33 @@ std::string MovieNamesText(const std::string& movie_id) {
 }  // namespace
 
 void ExportMovieOgg(const std::string& movie_id, const std::string& output_name) {
-  try {
+  common::RunPrintingFailure([&] {
     const std::vector<chapters::OggChapter> lines = MovieOggChapters(movie_id);
     const std::string file_name =
         chapters::ChapterFileName(chapters::ChapterFileFormat::kOgg, output_name, " mid=" + movie_id);
     chapters::WriteOggChapterFile(Utf8ToSystem(file_name), lines);
     WriteLogEntry("fid=" + movie_id + ":down>CLI:ogg");
-  } catch (const std::exception& error) {
-    common::WriteLine(error.what());
-  }
+  });
 }
 
 void ExportMovieXml(const std::string& movie_id, const std::string& output_name) {
-  try {
+  common::RunPrintingFailure([&] {
     const chapters::ChapterDocument document = BuildMovieDocument(movie_id);
     const std::string file_name =
         chapters::ChapterFileName(chapters::ChapterFileFormat::kXml, output_name, " mid=" + movie_id);
     chapters::WriteChapterXmlFile(document, Utf8ToSystem(file_name));
     WriteLogEntry("fid=" + movie_id + ":down>CLI:xml");
-  } catch (const std::exception& error) {
-    common::WriteLine(error.what());
-  }
+  });
 }
 
 void ExportMovieNames(const std::string& movie_id, const std::string& output_name) {
-  try {
+  common::RunPrintingFailure([&] {
     const std::string text = MovieNamesText(movie_id);
     const std::string file_name =
         chapters::OutputFileName(output_name, ".txt", "chapter names mid=" + movie_id + ".txt");
     chapters::WriteOutputFile(Utf8ToSystem(file_name), text);
     WriteLogEntry("fid=" + movie_id + ":down>CLI:names");
-  } catch (const std::exception& error) {
-    common::WriteLine(error.what());
-  }
+  });
 }
 
 }  // namespace db

@@ -1,7 +1,5 @@
 #include "db/database_mode.h"
 
-#include <exception>
-
 #include "common/console.h"
 #include "common/integer.h"
 #include "common/text.h"
@@ -50,7 +48,7 @@ void RunMovieWork(const std::string& movie_id, const std::string& export_option)
 void RunDatabaseMode(const std::string& user, const std::string& password, const std::string& value,
                      const std::string& kind, const std::string& export_option) {
   if (!CheckValue(value, kind)) return;
-  try {
+  common::RunPrintingFailure("error: ", [&] {
     OpenChapterDatabase();
     if (!LoginUser(user, password)) {
       WriteLine("The user or password is incorrect.");
@@ -63,9 +61,7 @@ void RunDatabaseMode(const std::string& user, const std::string& password, const
     } else if (kind == "m") {
       RunMovieWork(value, export_option);
     }
-  } catch (const std::exception& error) {
-    WriteLine("error: " + std::string(error.what()));
-  }
+  });
 }
 
 }  // namespace db

@@ -1,6 +1,5 @@
 #include "db/named_disc_export.h"
 
-#include <exception>
 #include <vector>
 
 #include "chapters/chapter_document.h"
@@ -17,7 +16,7 @@ void ExportNamedDiscChapters(chapters::ChapterFileFormat format,
                              const std::function<chapters::ChapterTimeList()>& read_list,
                              const std::string& output_name, const std::string& user, const std::string& password,
                              const std::string& movie_id, std::string_view disc) {
-  try {
+  common::RunPrintingFailure([&] {
     if (!BeginNamedExport(user, password, movie_id)) return;
     const std::string file_name =
         common::Utf8ToSystem(chapters::ChapterFileName(format, output_name, " mid=" + movie_id));
@@ -31,9 +30,7 @@ void ExportNamedDiscChapters(chapters::ChapterFileFormat format,
     }
     // Only a written file is logged.
     WriteLogEntry("fid=" + movie_id + ":down>CLI:" + std::string(disc) + (ogg ? ">ogg" : ">xml"));
-  } catch (const std::exception& error) {
-    common::WriteLine(error.what());
-  }
+  });
 }
 
 }  // namespace db

@@ -1,7 +1,6 @@
 #include "dvd/dvd_listings.h"
 
 #include <algorithm>
-#include <exception>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,8 +10,8 @@
 #include "common/console.h"
 #include "common/text.h"
 #include "dvd/chapter_extraction.h"
-#include "io/file_image.h"
 #include "dvd/ifo_fields.h"
+#include "io/file_image.h"
 #include "platform/platform.h"
 
 namespace dvd {
@@ -53,7 +52,7 @@ void ListDvdTitleSets(const std::string& folder) {
   std::sort(title_sets.begin(), title_sets.end(), [](const auto& a, const auto& b) {
     return platform::CompareTextIgnoringCase(a.first, b.first) < 0;
   });
-  try {
+  common::RunPrintingFailure([&] {
     int number = 0;
     for (const auto& title_set : title_sets) {
       const std::string& path = title_set.second;
@@ -61,14 +60,12 @@ void ListDvdTitleSets(const std::string& folder) {
       WriteLine(std::to_string(++number) + ")  " + LastCharacters(path, kShownPathCharacters) + "  " +
                 std::to_string(titles) + " title(s)");
     }
-  } catch (const std::exception& error) {
-    WriteLine(error.what());
-  }
+  });
 }
 
 void ShowTitleSet(const std::string& ifo_path) {
   if (!IfoFileFound(ifo_path)) return;
-  try {
+  common::RunPrintingFailure([&] {
     const io::FileImage image = io::FileImage::Load(ifo_path);
     const std::int32_t titles = ReadTitleCount(image);
     for (std::int32_t title = 1; title <= titles; ++title) {
@@ -78,9 +75,7 @@ void ShowTitleSet(const std::string& ifo_path) {
       WriteLine(std::to_string(title) + ".title playtime: " + chapters::MillisecondTimecode(playback_time) + "  " +
                 std::to_string(programs) + " chapter(s)");
     }
-  } catch (const std::exception& error) {
-    WriteLine(error.what());
-  }
+  });
 }
 
 void ShowDvdTitleChapters(const std::string& ifo_path, std::int32_t title) {
@@ -90,13 +85,11 @@ void ShowDvdTitleChapters(const std::string& ifo_path, std::int32_t title) {
     WriteLine("Please check the 3. parameter.");
     return;
   }
-  try {
+  common::RunPrintingFailure([&] {
     for (const std::string& entry : ExtractDvdChapters(ifo_path, title)) {
       WriteLine(chapters::IsNotice(entry) ? entry : chapters::MillisecondTimecode(entry));
     }
-  } catch (const std::exception& error) {
-    WriteLine(error.what());
-  }
+  });
 }
 
 }  // namespace dvd
