@@ -31,20 +31,6 @@ using common::WriteLine;
 constexpr unsigned kOperationErrorAddress = 0x00401000;
 constexpr size_t kReportLimit = 255;
 
-bool IfoCheck(const std::string& file_name) {
-  if (platform::FileExists(common::Utf8ToSystem(file_name))) return true;
-  WriteLine("The ifo file could not be found.");
-  WriteLine("Please check the 2. parameter.");
-  return false;
-}
-
-bool TitleCheck(std::int32_t title) {
-  if (title > 0) return true;
-  WriteLine("The title must be an integer and greater than 0.");
-  WriteLine("Please check the 3. parameter.");
-  return false;
-}
-
 }  // namespace
 
 bool IsDrivePath(const std::string& text) { return platform::IsDrivePath(text); }
@@ -143,14 +129,14 @@ void TtessellaPilotCLI::RunDvdCases(const std::string& folder, const std::string
       dvd::ShowDvdTitleChapters(file_name, title);
       break;
     case 4: {
-      if (!IfoCheck(file_name) || !TitleCheck(title)) return;
+      if (!dvd::CheckIfoFile(file_name) || !dvd::CheckTitleNumber(title)) return;
       const std::string option = Parameter(4);
       if (StartsWith(option, "--ogg=")) dvd::ExportDvdOgg(file_name, SystemToUtf8(OptionValue("ogg")), title);
       if (StartsWith(option, "--xml=")) dvd::ExportDvdXml(file_name, SystemToUtf8(OptionValue("xml")), title);
       break;
     }
     case 7: {
-      if (!IfoCheck(file_name) || !CheckMySqlLibrary() || !TitleCheck(title)) return;
+      if (!dvd::CheckIfoFile(file_name) || !CheckMySqlLibrary() || !dvd::CheckTitleNumber(title)) return;
       const std::string user = SystemToUtf8(OptionValue("user"));
       const std::string password = SystemToUtf8(OptionValue("pass"));
       const std::string movie_id = OptionValue("mid");
@@ -175,10 +161,7 @@ void TtessellaPilotCLI::RunBlurayCases(const std::string& file_name, int count) 
       bluray::ShowPlaylist(file_name);
       break;
     case 3:
-      if (!platform::FileExists(common::Utf8ToSystem(file_name))) {
-        WriteLine("The MPLS parameter is invalid.");
-        return;
-      }
+      if (!bluray::CheckPlaylistFile(file_name)) return;
       if (StartsWith(option, "--ogg=")) bluray::ExportBlurayOgg(file_name, SystemToUtf8(OptionValue("ogg")));
       if (StartsWith(option, "--xml=")) bluray::ExportBlurayXml(file_name, SystemToUtf8(OptionValue("xml")));
       break;

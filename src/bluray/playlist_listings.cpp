@@ -53,11 +53,14 @@ void ListPlaylists(const std::string& folder) {
   }
 }
 
+bool CheckPlaylistFile(const std::string& playlist_path) {
+  if (platform::FileExists(common::Utf8ToSystem(playlist_path))) return true;
+  common::WriteLine("The MPLS parameter is invalid.");
+  return false;
+}
+
 void ShowPlaylist(const std::string& playlist_path) {
-  if (!platform::FileExists(common::Utf8ToSystem(playlist_path))) {
-    common::WriteLine("The MPLS parameter is invalid.");
-    return;
-  }
+  if (!CheckPlaylistFile(playlist_path)) return;
   for (const std::string& entry : ReadPlaylistChapters(playlist_path)) common::WriteLine(entry);
 }
 

@@ -11,4 +11,8 @@ namespace bluray {
 void ListPlaylists(const std::string& folder);
 void ShowPlaylist(const std::string& playlist_path);
 
+// The check of the playlist parameter, shared by the listing and the exports: true when
+// the playlist file exists; otherwise prints "The MPLS parameter is invalid.".
+bool CheckPlaylistFile(const std::string& playlist_path);
+
 }  // namespace bluray

@@ -3,7 +3,6 @@
 #include "common/console.h"
 #include "common/integer.h"
 #include "common/text.h"
-#include "db/database_context.h"
 #include "db/database_exports.h"
 #include "db/login.h"
 #include "db/movie_listings.h"
@@ -49,11 +48,7 @@ void RunDatabaseMode(const std::string& user, const std::string& password, const
                      const std::string& kind, const std::string& export_option) {
   if (!CheckValue(value, kind)) return;
   common::RunPrintingFailure("error: ", [&] {
-    OpenChapterDatabase();
-    if (!LoginUser(user, password)) {
-      WriteLine("The user or password is incorrect.");
-      return;
-    }
+    if (!OpenAndLogIn(user, password)) return;
     if (kind == "t") {
       ListMoviesByTitle(value);
     } else if (kind == "r") {

@@ -41,12 +41,15 @@ bool CheckMovieId(const std::string& movie_id) {
   return false;
 }
 
-bool BeginNamedExport(const std::string& user_name, const std::string& password, const std::string& movie_id) {
-  if (!CheckMovieId(movie_id)) return false;
+bool OpenAndLogIn(const std::string& user_name, const std::string& password) {
   OpenChapterDatabase();
   if (LoginUser(user_name, password)) return true;
   common::WriteLine("The user or password is incorrect.");
   return false;
+}
+
+bool BeginNamedExport(const std::string& user_name, const std::string& password, const std::string& movie_id) {
+  return CheckMovieId(movie_id) && OpenAndLogIn(user_name, password);
 }
 
 }  // namespace db

@@ -18,6 +18,10 @@ const std::string& CurrentUserId();
 // long time, the text) and commits it. Database errors are raised.
 void WriteLogEntry(const std::string& log_text);
 
+// Opens the context and logs the user in (LoginUser); when no single user matches, prints
+// "The user or password is incorrect." and returns false. Database errors are raised.
+bool OpenAndLogIn(const std::string& user_name, const std::string& password);
+
 // The beginning shared by the disc exports with database names: the movie number must be
 // an integer greater than 0 (else "The movie_id must be an integer and greater than 0."
 // is printed and nothing touches the database), then the context is opened and the user

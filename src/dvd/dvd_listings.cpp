@@ -32,14 +32,21 @@ std::string LastCharacters(std::string_view text, size_t count) {
   return std::string(text.substr(start));
 }
 
-bool IfoFileFound(const std::string& ifo_path) {
+}  // namespace
+
+bool CheckIfoFile(const std::string& ifo_path) {
   if (platform::FileExists(common::Utf8ToSystem(ifo_path))) return true;
   WriteLine("The ifo file could not be found.");
   WriteLine("Please check the 2. parameter.");
   return false;
 }
 
-}  // namespace
+bool CheckTitleNumber(std::int32_t title) {
+  if (title > 0) return true;
+  WriteLine("The title must be an integer and greater than 0.");
+  WriteLine("Please check the 3. parameter.");
+  return false;
+}
 
 void ListDvdTitleSets(const std::string& folder) {
   // Each title set: its path in the system code page (the sort key) and in UTF-8.
@@ -64,7 +71,7 @@ void ListDvdTitleSets(const std::string& folder) {
 }
 
 void ShowTitleSet(const std::string& ifo_path) {
-  if (!IfoFileFound(ifo_path)) return;
+  if (!CheckIfoFile(ifo_path)) return;
   common::RunPrintingFailure([&] {
     const io::FileImage image = io::FileImage::Load(ifo_path);
     const std::int32_t titles = ReadTitleCount(image);
@@ -79,12 +86,7 @@ void ShowTitleSet(const std::string& ifo_path) {
 }
 
 void ShowDvdTitleChapters(const std::string& ifo_path, std::int32_t title) {
-  if (!IfoFileFound(ifo_path)) return;
-  if (title < 1) {
-    WriteLine("The title must be an integer and greater than 0.");
-    WriteLine("Please check the 3. parameter.");
-    return;
-  }
+  if (!CheckIfoFile(ifo_path) || !CheckTitleNumber(title)) return;
   common::RunPrintingFailure([&] {
     for (const std::string& entry : ExtractDvdChapters(ifo_path, title)) {
       WriteLine(chapters::IsNotice(entry) ? entry : chapters::MillisecondTimecode(entry));
