@@ -4,26 +4,22 @@
 #include <utility>
 
 #include "common/text.h"
+#include "db/chapter_rows.h"
 #include "db/database_context.h"
 
 namespace db {
 
 std::vector<std::string> GetChapterNames(const std::string& movie_id) {
   std::vector<std::string> names;
-  Query& query =
-      RunQuery("SELECT kapname,version,hidden FROM kapitel WHERE k_fid=" + Quote(movie_id) + " ORDER BY version,kapnr;");
-  query.First();
-  for (std::size_t i = 0, count = query.RecordCount(); i < count; ++i) {
-    if (query.FieldInteger("version") == 2) break;
-    if (query.FieldInteger("hidden") == 0) names.push_back(common::SystemToUtf8(query.FieldText("kapname")));
-    query.Next();
+  for (const Query::Record row : QueryChapterRows("kapname,version,hidden", movie_id)) {
+    if (row.FieldInteger("version") == 2) break;
+    if (row.FieldInteger("hidden") == 0) names.push_back(common::SystemToUtf8(row.FieldText("kapname")));
   }
   return names;
 }
 
 std::string GetMovieLanguage(const std::string& movie_id) {
-  Query& query = RunQuery("SELECT sprache FROM filme WHERE fid=" + Quote(movie_id) + ";");
-  query.First();
+  const Query& query = RunQuery("SELECT sprache FROM filme WHERE fid=" + Quote(movie_id) + ";");
   return LanguageToCode(query.FieldText("sprache"));
 }
 

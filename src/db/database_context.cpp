@@ -97,17 +97,11 @@ void OpenChapterDatabase() {
 void Query::Close() {
   columns_.clear();
   rows_.clear();
-  cursor_ = 0;
 }
 
 void Query::Assign(std::vector<std::string> columns, std::vector<Row> rows) {
   columns_ = std::move(columns);
   rows_ = std::move(rows);
-  cursor_ = 0;
-}
-
-void Query::Next() {
-  if (cursor_ < rows_.size()) ++cursor_;
 }
 
 std::size_t Query::ColumnIndex(std::string_view column) const {
@@ -117,14 +111,14 @@ std::size_t Query::ColumnIndex(std::string_view column) const {
   throw common::Error("Field not found : \"" + std::string(column) + "\"");
 }
 
-std::string Query::FieldText(std::string_view column) const {
-  const std::size_t index = ColumnIndex(column);
-  if (cursor_ >= rows_.size()) return std::string();
-  const auto& value = rows_[cursor_][index];
+std::string Query::Record::FieldText(std::string_view column) const {
+  const std::size_t index = query_->ColumnIndex(column);
+  if (index_ >= query_->rows_.size()) return std::string();
+  const auto& value = query_->rows_[index_][index];
   return value ? *value : std::string();
 }
 
-std::int32_t Query::FieldInteger(std::string_view column) const {
+std::int32_t Query::Record::FieldInteger(std::string_view column) const {
   const std::string text = FieldText(column);
   return text.empty() ? 0 : common::ToIntegerOrThrow(text);
 }

@@ -20,41 +20,70 @@ namespace db {
 // "failed to select database: <client library's error text>".
 void OpenChapterDatabase();
 
-// The result of the last statement: every row in memory, a cursor, values by column name.
+// The result of the last statement: every row in memory, values by column name. The rows
+// are walked with a range-for (`for (const Query::Record row : query)`); a statement that
+// selects one row reads its values from the query itself.
 class Query {
  public:
   using Row = std::vector<std::optional<std::string>>;  // nullopt: NULL
 
+  // One row of the result. Valid while the query keeps this result.
+  class Record {
+   public:
+    Record(const Query& query, std::size_t index) : query_(&query), index_(index) {}
+
+    // The row's value of a column as the server delivered it; NULL and "no row" (an index
+    // past the last row) read as empty text. Fails with "Field not found : "column"".
+    std::string FieldText(std::string_view column) const;
+    // The value as an integer; NULL and "no row" read as 0. Fails like FieldText, or with
+    // ""text" is an invalid integer".
+    std::int32_t FieldInteger(std::string_view column) const;
+
+   private:
+    const Query* query_;
+    std::size_t index_;
+  };
+
+  class Iterator {
+   public:
+    Iterator(const Query& query, std::size_t index) : query_(&query), index_(index) {}
+    Record operator*() const { return Record(*query_, index_); }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+   private:
+    const Query* query_;
+    std::size_t index_;
+  };
+
   // Discards the statement's result.
   void Close();
-  // Replaces the result by the given columns and rows; the cursor goes to the first row.
+  // Replaces the result by the given columns and rows.
   void Assign(std::vector<std::string> columns, std::vector<Row> rows);
 
   std::size_t RecordCount() const { return rows_.size(); }
-  // Moves the cursor to the first row / to the next one. Past the last row the cursor
-  // stays at the end; the values read there are those of no row.
-  void First() { cursor_ = 0; }
-  void Next();
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, rows_.size()); }
 
-  // The current row's value of a column as the server delivered it; NULL and "no current
-  // row" read as empty text. Fails with "Field not found : "column"".
-  std::string FieldText(std::string_view column) const;
-  // The value as an integer; NULL and "no current row" read as 0. Fails like FieldText,
-  // or with ""text" is an invalid integer".
-  std::int32_t FieldInteger(std::string_view column) const;
+  // The first row's values (Record::FieldText, Record::FieldInteger); with no row they
+  // read as empty text and 0.
+  std::string FieldText(std::string_view column) const { return Record(*this, 0).FieldText(column); }
+  std::int32_t FieldInteger(std::string_view column) const { return Record(*this, 0).FieldInteger(column); }
 
  private:
   std::size_t ColumnIndex(std::string_view column) const;
 
   std::vector<std::string> columns_;
   std::vector<Row> rows_;
-  std::size_t cursor_ = 0;
 };
 
 // Runs a statement with a result on the context's query (which it closes first, so the
-// previous result is gone), fetches the whole result and moves to its first row. The
-// first statement of the run is preceded by "START TRANSACTION". Fails with
-// "Error executing query: <client library's error text>".
+// previous result is gone) and fetches the whole result. The first statement of the run
+// is preceded by "START TRANSACTION". Fails with "Error executing query: <client
+// library's error text>".
 Query& RunQuery(const std::string& statement);
 
 // Runs a statement without a result, then commits with "COMMIT AND CHAIN", which opens

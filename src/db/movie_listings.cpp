@@ -3,6 +3,7 @@
 #include "common/console.h"
 #include "common/integer.h"
 #include "common/text.h"
+#include "db/chapter_rows.h"
 #include "db/database_context.h"
 
 namespace db {
@@ -17,15 +18,13 @@ constexpr const char* kListingHeading = "mid: title/episode playtime type chapte
 constexpr std::int64_t kRangeWidth = 200;
 
 // fid: title[ / episode] time type chapters
-void WriteMovieLines(Query& query) {
-  for (std::size_t i = 0, count = query.RecordCount(); i < count; ++i) {
-    std::string line = query.FieldText("fid") + ": " + SystemToUtf8(query.FieldText("title"));
-    const std::string episode = query.FieldText("folge");
+void WriteMovieLines(const Query& query) {
+  for (const Query::Record row : query) {
+    std::string line = row.FieldText("fid") + ": " + SystemToUtf8(row.FieldText("title"));
+    const std::string episode = row.FieldText("folge");
     if (!episode.empty()) line += " / " + SystemToUtf8(episode);
-    line += " " + query.FieldText("time") + " " + MovieTypeName(query.FieldInteger("typ")) + " " +
-            query.FieldText("kaps");
+    line += " " + row.FieldText("time") + " " + MovieTypeName(row.FieldInteger("typ")) + " " + row.FieldText("kaps");
     WriteLine(line);
-    query.Next();
   }
 }
 
@@ -59,8 +58,7 @@ std::string MovieTypeName(std::int32_t code) {
 }
 
 void ShowMovieInfo(const std::string& movie_id) {
-  Query& movie = RunQuery("SELECT * FROM filme WHERE fid=" + Quote(movie_id) + ";");
-  movie.First();
+  const Query& movie = RunQuery("SELECT * FROM filme WHERE fid=" + Quote(movie_id) + ";");
   WriteLine("movie information:");
   WriteLine("title   : " + ToConsoleCodePage(SystemToUtf8(movie.FieldText("title"))));
   WriteLine("episode : " + ToConsoleCodePage(SystemToUtf8(movie.FieldText("folge"))));
@@ -73,23 +71,20 @@ void ShowMovieInfo(const std::string& movie_id) {
   WriteLine("chapters: " + movie.FieldText("kaps"));
   const std::int32_t editions = movie.FieldInteger("version");
 
-  Query& chapters = RunQuery("SELECT * FROM kapitel WHERE k_fid=" + Quote(movie_id) + " ORDER BY version,kapnr;");
-  chapters.First();
-  std::int32_t edition_counter = 0;
-  for (std::size_t i = 0, count = chapters.RecordCount(); i < count; ++i) {
-    if (editions > 1 && chapters.FieldInteger("version") > edition_counter) {
+  // Edition headings only for a movie of several editions.
+  EditionCounter edition_headings;
+  for (const Query::Record row : QueryChapterRows("*", movie_id)) {
+    if (editions > 1 && edition_headings.Begins(row.FieldInteger("version"))) {
       WriteLine("");
-      WriteLine("edition " + chapters.FieldText("version"));
-      ++edition_counter;
+      WriteLine("edition " + row.FieldText("version"));
     }
-    const std::string end = chapters.FieldText("etime");
-    std::string times = chapters.FieldText("stime");
+    const std::string end = row.FieldText("etime");
+    std::string times = row.FieldText("stime");
     if (!end.empty()) times += " - " + end;
-    std::string line = chapters.FieldText("kapnr") + ". " +
-                       ToConsoleCodePage(SystemToUtf8(chapters.FieldText("kapname"))) + " {" + times + "}";
-    if (chapters.FieldInteger("hidden") != 0) line += " hidden";
+    std::string line =
+        row.FieldText("kapnr") + ". " + ToConsoleCodePage(SystemToUtf8(row.FieldText("kapname"))) + " {" + times + "}";
+    if (row.FieldInteger("hidden") != 0) line += " hidden";
     WriteLine(line);
-    chapters.Next();
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/error.h"
 
 namespace db {
@@ -20,21 +23,21 @@ TEST(DatabaseQuery, ValuesByColumnNameAsTextOrInteger) {
   EXPECT_EQ(query.FieldInteger("fid"), 7);
   EXPECT_EQ(query.FieldText("notiz"), "");  // NULL
   EXPECT_EQ(query.FieldText("FID"), "7");   // column names compare without case
-  query.Next();
-  EXPECT_EQ(query.FieldText("title"), "");
-  EXPECT_EQ(query.FieldInteger("typ"), 0);  // NULL
-  EXPECT_EQ(query.FieldText("notiz"), "x");
+  const Query::Record second(query, 1);
+  EXPECT_EQ(second.FieldText("title"), "");
+  EXPECT_EQ(second.FieldInteger("typ"), 0);  // NULL
+  EXPECT_EQ(second.FieldText("notiz"), "x");
 }
 
-TEST(DatabaseQuery, PastTheLastRowValuesAreThoseOfNoRow) {
+TEST(DatabaseQuery, RowsAreWalkedInOrderAndPastTheLastReadAsNoRow) {
   Query query = MakeQuery();
-  query.Next();
-  query.Next();
-  query.Next();
-  EXPECT_EQ(query.FieldText("title"), "");
-  EXPECT_EQ(query.FieldInteger("typ"), 0);
-  query.First();
-  EXPECT_EQ(query.FieldText("title"), "Alien");
+  std::vector<std::string> titles;
+  for (const Query::Record row : query) titles.push_back(row.FieldText("fid") + ":" + row.FieldText("title"));
+  EXPECT_EQ(titles, (std::vector<std::string>{"7:Alien", "8:"}));
+  const Query::Record past_the_last(query, 2);
+  EXPECT_EQ(past_the_last.FieldText("title"), "");
+  EXPECT_EQ(past_the_last.FieldInteger("typ"), 0);
+  EXPECT_THROW(past_the_last.FieldText("ordered"), common::Error);
 }
 
 TEST(DatabaseQuery, EmptyResultStillKnowsItsColumns) {
