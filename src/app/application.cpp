@@ -17,6 +17,7 @@
 #include "dvd/dvd_exports.h"
 #include "dvd/dvd_listings.h"
 #include "dvd/dvd_named_exports.h"
+#include "io/disc_files.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -100,52 +101,55 @@ void TtessellaPilotCLI::RunDiscMode() {
   const std::string disc_path = SystemToUtf8(Parameter(1));
   if (!IsDrivePath(disc_path)) return;
   const int count = ParameterCount();
-  const std::string structure = DetectDiscStructure(disc_path);
+  // Chosen once: an image file or drive, or the file system.
+  const std::unique_ptr<io::DiscFiles> image = OpenDiscImage(disc_path);
+  const io::DiscFiles& files = image ? *image : io::FileSystem();
+  const std::string structure = DetectDiscStructure(files, disc_path);
   if (structure == "DVD") {
-    const std::string folder = ResolveDvdFolder(disc_path);
-    RunDvdCases(folder, folder + Parameter(2) + ".IFO", count);
+    const std::string folder = ResolveDvdFolder(files, disc_path);
+    RunDvdCases(files, folder, folder + Parameter(2) + ".IFO", count);
   } else if (structure == "Bluray") {
-    const std::string folder = ResolveBlurayFolder(disc_path);
+    const std::string folder = ResolveBlurayFolder(files, disc_path);
     if (count == 1) {
-      bluray::ListPlaylists(folder);
+      bluray::ListPlaylists(files, folder);
     } else {
-      RunBlurayCases(folder + Parameter(2) + ".mpls", count);
+      RunBlurayCases(files, folder + Parameter(2) + ".mpls", count);
     }
   } else {
     WriteLine("No Bluray or DVD structure detected!");
   }
 }
 
-void TtessellaPilotCLI::RunDvdCases(const std::string& folder, const std::string& file_name, int count) {
+void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::string& folder, const std::string& file_name, int count) {
   const std::int32_t title = common::ToIntegerOr(Parameter(3), -1);
   switch (count) {
     case 1:
-      dvd::ListDvdTitleSets(folder);
+      dvd::ListDvdTitleSets(files, folder);
       break;
     case 2:
-      dvd::ShowTitleSet(file_name);
+      dvd::ShowTitleSet(files, file_name);
       break;
     case 3:
-      dvd::ShowDvdTitleChapters(file_name, title);
+      dvd::ShowDvdTitleChapters(files, file_name, title);
       break;
     case 4: {
-      if (!dvd::CheckIfoFile(file_name) || !dvd::CheckTitleNumber(title)) return;
+      if (!dvd::CheckIfoFile(files, file_name) || !dvd::CheckTitleNumber(title)) return;
       const std::string option = Parameter(4);
-      if (StartsWith(option, "--ogg=")) dvd::ExportDvdOgg(file_name, SystemToUtf8(OptionValue("ogg")), title);
-      if (StartsWith(option, "--xml=")) dvd::ExportDvdXml(file_name, SystemToUtf8(OptionValue("xml")), title);
+      if (StartsWith(option, "--ogg=")) dvd::ExportDvdOgg(files, file_name, SystemToUtf8(OptionValue("ogg")), title);
+      if (StartsWith(option, "--xml=")) dvd::ExportDvdXml(files, file_name, SystemToUtf8(OptionValue("xml")), title);
       break;
     }
     case 7: {
-      if (!dvd::CheckIfoFile(file_name) || !CheckMySqlLibrary() || !dvd::CheckTitleNumber(title)) return;
+      if (!dvd::CheckIfoFile(files, file_name) || !CheckMySqlLibrary() || !dvd::CheckTitleNumber(title)) return;
       const std::string user = SystemToUtf8(OptionValue("user"));
       const std::string password = SystemToUtf8(OptionValue("pass"));
       const std::string movie_id = OptionValue("mid");
       const std::string option = Parameter(4);
       if (StartsWith(option, "--ogg=")) {
-        dvd::ExportDvdOggNamed(title, file_name, SystemToUtf8(OptionValue("ogg")), user, password, movie_id);
+        dvd::ExportDvdOggNamed(files, title, file_name, SystemToUtf8(OptionValue("ogg")), user, password, movie_id);
       }
       if (StartsWith(option, "--xml=")) {
-        dvd::ExportDvdXmlNamed(title, file_name, SystemToUtf8(OptionValue("xml")), user, password, movie_id);
+        dvd::ExportDvdXmlNamed(files, title, file_name, SystemToUtf8(OptionValue("xml")), user, password, movie_id);
       }
       break;
     }
@@ -154,16 +158,16 @@ void TtessellaPilotCLI::RunDvdCases(const std::string& folder, const std::string
   }
 }
 
-void TtessellaPilotCLI::RunBlurayCases(const std::string& file_name, int count) {
+void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count) {
   const std::string option = Parameter(3);
   switch (count) {
     case 2:
-      bluray::ShowPlaylist(file_name);
+      bluray::ShowPlaylist(files, file_name);
       break;
     case 3:
-      if (!bluray::CheckPlaylistFile(file_name)) return;
-      if (StartsWith(option, "--ogg=")) bluray::ExportBlurayOgg(file_name, SystemToUtf8(OptionValue("ogg")));
-      if (StartsWith(option, "--xml=")) bluray::ExportBlurayXml(file_name, SystemToUtf8(OptionValue("xml")));
+      if (!bluray::CheckPlaylistFile(files, file_name)) return;
+      if (StartsWith(option, "--ogg=")) bluray::ExportBlurayOgg(files, file_name, SystemToUtf8(OptionValue("ogg")));
+      if (StartsWith(option, "--xml=")) bluray::ExportBlurayXml(files, file_name, SystemToUtf8(OptionValue("xml")));
       break;
     case 6: {
       if (!CheckMySqlLibrary() || !CheckNamedExportParameters()) return;
@@ -171,10 +175,10 @@ void TtessellaPilotCLI::RunBlurayCases(const std::string& file_name, int count) 
       const std::string password = SystemToUtf8(OptionValue("pass"));
       const std::string movie_id = OptionValue("mid");
       if (StartsWith(option, "--ogg=")) {
-        bluray::ExportBlurayOggNamed(file_name, SystemToUtf8(OptionValue("ogg")), user, password, movie_id);
+        bluray::ExportBlurayOggNamed(files, file_name, SystemToUtf8(OptionValue("ogg")), user, password, movie_id);
       }
       if (StartsWith(option, "--xml=")) {
-        bluray::ExportBlurayXmlNamed(file_name, SystemToUtf8(OptionValue("xml")), user, password, movie_id);
+        bluray::ExportBlurayXmlNamed(files, file_name, SystemToUtf8(OptionValue("xml")), user, password, movie_id);
       }
       break;
     }

@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "io/disc_files.h"
+
 namespace app {
 
 class TtessellaPilotCLI {
@@ -23,8 +25,8 @@ class TtessellaPilotCLI {
  private:
   void RunDatabaseMode();
   void RunDiscMode();
-  void RunDvdCases(const std::string& folder, const std::string& file_name, int count);
-  void RunBlurayCases(const std::string& file_name, int count);
+  void RunDvdCases(const io::DiscFiles& files, const std::string& folder, const std::string& file_name, int count);
+  void RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count);
 
   bool stop_ = false;
   bool stop_on_exception_ = true;

@@ -1,6 +1,6 @@
 #include "app/disc_path.h"
 
-#include "common/text.h"
+#include "io/udf_image.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -21,35 +21,36 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool Probe(const std::string& pattern) { return platform::PatternMatchesAny(common::Utf8ToSystem(pattern)); }
-
-bool IsRoot(const std::string& normalised) { return platform::IsDriveRoot(common::Utf8ToSystem(normalised)); }
-
 }  // namespace
 
-std::string DetectDiscStructure(const std::string& disc_path) {
+std::unique_ptr<io::DiscFiles> OpenDiscImage(const std::string& disc_path) {
+  return io::OpenUdfImage(disc_path, Normalise(disc_path));
+}
+
+std::string DetectDiscStructure(const io::DiscFiles& files, const std::string& disc_path) {
+  const auto probe = [&files](const std::string& pattern) { return files.MatchesAny(pattern); };
   const std::string p = Normalise(disc_path);
-  if (IsRoot(p)) {
-    if (Probe(p + kBdmv + kPlaylist + "*.mpls")) return "Bluray";
-    if (Probe(p + kVideoTs + "*.IFO")) return "DVD";
+  if (files.IsDriveRoot(p)) {
+    if (probe(p + kBdmv + kPlaylist + "*.mpls")) return "Bluray";
+    if (probe(p + kVideoTs + "*.IFO")) return "DVD";
     return std::string();
   }
-  if (EndsWith(p, kBdmv) && Probe(p + kPlaylist + "*.mpls")) return "Bluray";
-  if (EndsWith(p, kPlaylist) && Probe(p + "*.mpls")) return "Bluray";
-  if (EndsWith(p, kVideoTs) && Probe(p + "*.IFO")) return "DVD";
+  if (EndsWith(p, kBdmv) && probe(p + kPlaylist + "*.mpls")) return "Bluray";
+  if (EndsWith(p, kPlaylist) && probe(p + "*.mpls")) return "Bluray";
+  if (EndsWith(p, kVideoTs) && probe(p + "*.IFO")) return "DVD";
   return std::string();
 }
 
-std::string ResolveDvdFolder(const std::string& disc_path) {
+std::string ResolveDvdFolder(const io::DiscFiles& files, const std::string& disc_path) {
   const std::string p = Normalise(disc_path);
-  if (IsRoot(p)) return p + kVideoTs;
+  if (files.IsDriveRoot(p)) return p + kVideoTs;
   if (EndsWith(p, kVideoTs)) return p;
   return std::string();
 }
 
-std::string ResolveBlurayFolder(const std::string& disc_path) {
+std::string ResolveBlurayFolder(const io::DiscFiles& files, const std::string& disc_path) {
   const std::string p = Normalise(disc_path);
-  if (IsRoot(p)) return p + kBdmv + kPlaylist;
+  if (files.IsDriveRoot(p)) return p + kBdmv + kPlaylist;
   if (EndsWith(p, kBdmv)) return p + kPlaylist;
   if (EndsWith(p, kPlaylist)) return p;
   return std::string();

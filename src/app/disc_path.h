@@ -2,18 +2,27 @@
 // that merely contains one of them is not searched.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "io/disc_files.h"
 
 namespace app {
 
+// The disc image that parameter 1 names (a regular file or, on Linux, a disc block
+// device), read as a drive root; nullptr for anything else, which the file system
+// serves. A file that is no readable image also gives nullptr, and then no structure is
+// found in it.
+std::unique_ptr<io::DiscFiles> OpenDiscImage(const std::string& disc_path);
+
 // "Bluray", "DVD" or empty text for a disc path (UTF-8). A drive root that holds both
 // structures is a Blu-ray.
-std::string DetectDiscStructure(const std::string& disc_path);
+std::string DetectDiscStructure(const io::DiscFiles& files, const std::string& disc_path);
 
 // The VIDEO_TS folder, ending in the separator (UTF-8).
-std::string ResolveDvdFolder(const std::string& disc_path);
+std::string ResolveDvdFolder(const io::DiscFiles& files, const std::string& disc_path);
 
 // The PLAYLIST folder, ending in the separator (UTF-8).
-std::string ResolveBlurayFolder(const std::string& disc_path);
+std::string ResolveBlurayFolder(const io::DiscFiles& files, const std::string& disc_path);
 
 }  // namespace app

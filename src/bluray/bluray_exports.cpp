@@ -5,14 +5,14 @@
 
 namespace bluray {
 
-void ExportBlurayOgg(const std::string& playlist_path, const std::string& output_name) {
+void ExportBlurayOgg(const io::DiscFiles& files, const std::string& playlist_path, const std::string& output_name) {
   chapters::ExportDiscChapters(
-      chapters::ChapterFileFormat::kOgg, [&] { return ReadPlaylistChapters(playlist_path); }, output_name);
+      chapters::ChapterFileFormat::kOgg, [&] { return ReadPlaylistChapters(files, playlist_path); }, output_name);
 }
 
-void ExportBlurayXml(const std::string& playlist_path, const std::string& output_name) {
+void ExportBlurayXml(const io::DiscFiles& files, const std::string& playlist_path, const std::string& output_name) {
   chapters::ExportDiscChapters(
-      chapters::ChapterFileFormat::kXml, [&] { return ReadPlaylistChapters(playlist_path); }, output_name);
+      chapters::ChapterFileFormat::kXml, [&] { return ReadPlaylistChapters(files, playlist_path); }, output_name);
 }
 
 }  // namespace bluray

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "io/disc_files.h"
+
 namespace bluray {
 
-void ExportBlurayOgg(const std::string& playlist_path, const std::string& output_name);
-void ExportBlurayXml(const std::string& playlist_path, const std::string& output_name);
+void ExportBlurayOgg(const io::DiscFiles& files, const std::string& playlist_path, const std::string& output_name);
+void ExportBlurayXml(const io::DiscFiles& files, const std::string& playlist_path, const std::string& output_name);
 
 }  // namespace bluray

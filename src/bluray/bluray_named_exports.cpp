@@ -5,17 +5,17 @@
 
 namespace bluray {
 
-void ExportBlurayOggNamed(const std::string& playlist_path, const std::string& output_name,
+void ExportBlurayOggNamed(const io::DiscFiles& files, const std::string& playlist_path, const std::string& output_name,
                           const std::string& user, const std::string& password, const std::string& movie_id) {
   db::ExportNamedDiscChapters(
-      chapters::ChapterFileFormat::kOgg, [&] { return ReadPlaylistChapters(playlist_path); }, output_name, user,
+      chapters::ChapterFileFormat::kOgg, [&] { return ReadPlaylistChapters(files, playlist_path); }, output_name, user,
       password, movie_id, "BD");
 }
 
-void ExportBlurayXmlNamed(const std::string& playlist_path, const std::string& output_name,
+void ExportBlurayXmlNamed(const io::DiscFiles& files, const std::string& playlist_path, const std::string& output_name,
                           const std::string& user, const std::string& password, const std::string& movie_id) {
   db::ExportNamedDiscChapters(
-      chapters::ChapterFileFormat::kXml, [&] { return ReadPlaylistChapters(playlist_path); }, output_name, user,
+      chapters::ChapterFileFormat::kXml, [&] { return ReadPlaylistChapters(files, playlist_path); }, output_name, user,
       password, movie_id, "BD");
 }
 

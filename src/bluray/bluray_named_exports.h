@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "io/disc_files.h"
+
 namespace bluray {
 
-void ExportBlurayOggNamed(const std::string& playlist_path, const std::string& output_name,
+void ExportBlurayOggNamed(const io::DiscFiles& files, const std::string& playlist_path, const std::string& output_name,
                           const std::string& user, const std::string& password, const std::string& movie_id);
-void ExportBlurayXmlNamed(const std::string& playlist_path, const std::string& output_name,
+void ExportBlurayXmlNamed(const io::DiscFiles& files, const std::string& playlist_path, const std::string& output_name,
                           const std::string& user, const std::string& password, const std::string& movie_id);
 
 }  // namespace bluray

@@ -9,8 +9,6 @@
 #include "chapters/timecode.h"
 #include "common/console.h"
 #include "common/integer.h"
-#include "common/text.h"
-#include "platform/platform.h"
 
 namespace bluray {
 
@@ -29,11 +27,11 @@ std::pair<std::string_view, std::string_view> SplitAtSpace(std::string_view text
 
 }  // namespace
 
-void ListPlaylists(const std::string& folder) {
-  const std::vector<std::string> names = platform::FindEntries(common::Utf8ToSystem(folder) + "*.mpls");
+void ListPlaylists(const io::DiscFiles& files, const std::string& folder) {
+  const std::vector<std::string> names = files.FindEntries(folder + "*.mpls");
   std::vector<std::string> summaries;
   summaries.reserve(names.size());
-  for (const std::string& name : names) summaries.push_back(ReadPlaylistSummary(folder + common::SystemToUtf8(name)));
+  for (const std::string& name : names) summaries.push_back(ReadPlaylistSummary(files, folder + name));
   // Each summary begins with its fixed-width play time, so byte order is play time order.
   std::sort(summaries.begin(), summaries.end());
 
@@ -53,15 +51,15 @@ void ListPlaylists(const std::string& folder) {
   }
 }
 
-bool CheckPlaylistFile(const std::string& playlist_path) {
-  if (platform::FileExists(common::Utf8ToSystem(playlist_path))) return true;
+bool CheckPlaylistFile(const io::DiscFiles& files, const std::string& playlist_path) {
+  if (files.FileExists(playlist_path)) return true;
   common::WriteLine("The MPLS parameter is invalid.");
   return false;
 }
 
-void ShowPlaylist(const std::string& playlist_path) {
-  if (!CheckPlaylistFile(playlist_path)) return;
-  for (const std::string& entry : ReadPlaylistChapters(playlist_path)) common::WriteLine(entry);
+void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path) {
+  if (!CheckPlaylistFile(files, playlist_path)) return;
+  for (const std::string& entry : ReadPlaylistChapters(files, playlist_path)) common::WriteLine(entry);
 }
 
 }  // namespace bluray

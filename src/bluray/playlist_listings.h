@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "io/disc_files.h"
+
 namespace bluray {
 
-// Folder: the PLAYLIST folder in UTF-8, ending in the separator.
-void ListPlaylists(const std::string& folder);
-void ShowPlaylist(const std::string& playlist_path);
+// The files are read through `files`. Folder: the PLAYLIST folder in UTF-8, ending in the separator.
+void ListPlaylists(const io::DiscFiles& files, const std::string& folder);
+void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path);
 
 // The check of the playlist parameter, shared by the listing and the exports: true when
 // the playlist file exists; otherwise prints "The MPLS parameter is invalid.".
-bool CheckPlaylistFile(const std::string& playlist_path);
+bool CheckPlaylistFile(const io::DiscFiles& files, const std::string& playlist_path);
 
 }  // namespace bluray

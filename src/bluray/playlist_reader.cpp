@@ -164,10 +164,12 @@ chapters::ChapterTimeList PlaylistChapters(const FileImage& image) {
   return list;
 }
 
-std::string ReadPlaylistSummary(const std::string& path) { return PlaylistSummary(FileImage::Load(path), path); }
+std::string ReadPlaylistSummary(const io::DiscFiles& files, const std::string& path) {
+  return PlaylistSummary(files.Load(path), path);
+}
 
-chapters::ChapterTimeList ReadPlaylistChapters(const std::string& path) {
-  return PlaylistChapters(FileImage::Load(path));
+chapters::ChapterTimeList ReadPlaylistChapters(const io::DiscFiles& files, const std::string& path) {
+  return PlaylistChapters(files.Load(path));
 }
 
 }  // namespace bluray

@@ -12,10 +12,6 @@ constexpr double kShortestLastChapter = 2.0;
 
 }  // namespace
 
-chapters::ChapterTimeList ExtractDvdChapters(const std::string& ifo_path, std::int32_t chain) {
-  return ExtractDvdChapters(io::FileImage::Load(ifo_path), chain);
-}
-
 chapters::ChapterTimeList ExtractDvdChapters(const io::FileImage& image, std::int32_t chain) {
   const std::int64_t chain_position = ReadProgramChainPosition(image, chain);
   const std::int32_t program_count = ReadProgramCount(image, chain_position);

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "io/disc_files.h"
+
 namespace dvd {
 
-void ExportDvdOgg(const std::string& ifo_path, const std::string& output_name, std::int32_t title);
-void ExportDvdXml(const std::string& ifo_path, const std::string& output_name, std::int32_t title);
+void ExportDvdOgg(const io::DiscFiles& files, const std::string& ifo_path, const std::string& output_name, std::int32_t title);
+void ExportDvdXml(const io::DiscFiles& files, const std::string& ifo_path, const std::string& output_name, std::int32_t title);
 
 }  // namespace dvd

@@ -34,8 +34,8 @@ std::string LastCharacters(std::string_view text, size_t count) {
 
 }  // namespace
 
-bool CheckIfoFile(const std::string& ifo_path) {
-  if (platform::FileExists(common::Utf8ToSystem(ifo_path))) return true;
+bool CheckIfoFile(const io::DiscFiles& files, const std::string& ifo_path) {
+  if (files.FileExists(ifo_path)) return true;
   WriteLine("The ifo file could not be found.");
   WriteLine("Please check the 2. parameter.");
   return false;
@@ -48,13 +48,12 @@ bool CheckTitleNumber(std::int32_t title) {
   return false;
 }
 
-void ListDvdTitleSets(const std::string& folder) {
+void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder) {
   // Each title set: its path in the system code page (the sort key) and in UTF-8.
   std::vector<std::pair<std::string, std::string>> title_sets;
-  const std::string system_folder = common::Utf8ToSystem(folder);
-  for (const std::string& name : platform::FindEntries(system_folder + "*.IFO")) {
+  for (const std::string& name : files.FindEntries(folder + "*.IFO")) {
     if (name == "VIDEO_TS.IFO") continue;
-    title_sets.emplace_back(system_folder + name, folder + common::SystemToUtf8(name));
+    title_sets.emplace_back(common::Utf8ToSystem(folder + name), folder + name);
   }
   std::sort(title_sets.begin(), title_sets.end(), [](const auto& a, const auto& b) {
     return platform::CompareTextIgnoringCase(a.first, b.first) < 0;
@@ -63,17 +62,17 @@ void ListDvdTitleSets(const std::string& folder) {
     int number = 0;
     for (const auto& title_set : title_sets) {
       const std::string& path = title_set.second;
-      const std::int32_t titles = ReadTitleCount(io::FileImage::Load(path));
+      const std::int32_t titles = ReadTitleCount(files.Load(path));
       WriteLine(std::to_string(++number) + ")  " + LastCharacters(path, kShownPathCharacters) + "  " +
                 std::to_string(titles) + " title(s)");
     }
   });
 }
 
-void ShowTitleSet(const std::string& ifo_path) {
-  if (!CheckIfoFile(ifo_path)) return;
+void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path) {
+  if (!CheckIfoFile(files, ifo_path)) return;
   common::RunPrintingFailure([&] {
-    const io::FileImage image = io::FileImage::Load(ifo_path);
+    const io::FileImage image = files.Load(ifo_path);
     const std::int32_t titles = ReadTitleCount(image);
     for (std::int32_t title = 1; title <= titles; ++title) {
       const std::int64_t chain_position = ReadProgramChainPosition(image, title);
@@ -85,10 +84,10 @@ void ShowTitleSet(const std::string& ifo_path) {
   });
 }
 
-void ShowDvdTitleChapters(const std::string& ifo_path, std::int32_t title) {
-  if (!CheckIfoFile(ifo_path) || !CheckTitleNumber(title)) return;
+void ShowDvdTitleChapters(const io::DiscFiles& files, const std::string& ifo_path, std::int32_t title) {
+  if (!CheckIfoFile(files, ifo_path) || !CheckTitleNumber(title)) return;
   common::RunPrintingFailure([&] {
-    for (const std::string& entry : ExtractDvdChapters(ifo_path, title)) {
+    for (const std::string& entry : ExtractDvdChapters(files.Load(ifo_path), title)) {
       WriteLine(chapters::IsNotice(entry) ? entry : chapters::MillisecondTimecode(entry));
     }
   });

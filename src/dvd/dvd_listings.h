@@ -5,20 +5,22 @@
 #include <cstdint>
 #include <string>
 
+#include "io/disc_files.h"
+
 namespace dvd {
 
 // The checks of the title set and title parameters, shared by the listings and the
 // exports. True when the IFO file exists; otherwise prints "The ifo file could not be
 // found." and "Please check the 2. parameter.".
-bool CheckIfoFile(const std::string& ifo_path);
+bool CheckIfoFile(const io::DiscFiles& files, const std::string& ifo_path);
 // True for a title above 0; otherwise prints "The title must be an integer and greater
 // than 0." and "Please check the 3. parameter.".
 bool CheckTitleNumber(std::int32_t title);
 
-// Folder: the VIDEO_TS folder in UTF-8, ending in the separator.
-void ListDvdTitleSets(const std::string& folder);
-void ShowTitleSet(const std::string& ifo_path);
+// The files are read through `files`. Folder: the VIDEO_TS folder in UTF-8, ending in the separator.
+void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder);
+void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path);
 // Title: the program chain number; -1 when the parameter was no integer.
-void ShowDvdTitleChapters(const std::string& ifo_path, std::int32_t title);
+void ShowDvdTitleChapters(const io::DiscFiles& files, const std::string& ifo_path, std::int32_t title);
 
 }  // namespace dvd

@@ -5,17 +5,17 @@
 
 namespace dvd {
 
-void ExportDvdOggNamed(std::int32_t title, const std::string& ifo_path, const std::string& output_name,
+void ExportDvdOggNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path, const std::string& output_name,
                        const std::string& user, const std::string& password, const std::string& movie_id) {
   db::ExportNamedDiscChapters(
-      chapters::ChapterFileFormat::kOgg, [&] { return ExtractDvdChapters(ifo_path, title); }, output_name, user,
+      chapters::ChapterFileFormat::kOgg, [&] { return ExtractDvdChapters(files.Load(ifo_path), title); }, output_name, user,
       password, movie_id, "DVD");
 }
 
-void ExportDvdXmlNamed(std::int32_t title, const std::string& ifo_path, const std::string& output_name,
+void ExportDvdXmlNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path, const std::string& output_name,
                        const std::string& user, const std::string& password, const std::string& movie_id) {
   db::ExportNamedDiscChapters(
-      chapters::ChapterFileFormat::kXml, [&] { return ExtractDvdChapters(ifo_path, title); }, output_name, user,
+      chapters::ChapterFileFormat::kXml, [&] { return ExtractDvdChapters(files.Load(ifo_path), title); }, output_name, user,
       password, movie_id, "DVD");
 }
 

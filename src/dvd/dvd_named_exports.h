@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "io/disc_files.h"
+
 namespace dvd {
 
-void ExportDvdOggNamed(std::int32_t title, const std::string& ifo_path, const std::string& output_name,
+void ExportDvdOggNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path, const std::string& output_name,
                        const std::string& user, const std::string& password, const std::string& movie_id);
-void ExportDvdXmlNamed(std::int32_t title, const std::string& ifo_path, const std::string& output_name,
+void ExportDvdXmlNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path, const std::string& output_name,
                        const std::string& user, const std::string& password, const std::string& movie_id);
 
 }  // namespace dvd

@@ -12,6 +12,10 @@ namespace io {
 // A dynamic array of 32-bit signed integers (a DVD program map: one entry cell per program).
 using IntArray = std::vector<std::int32_t>;
 
+// Far above any real navigation file (IFO files stay below 1 MB, playlists below 100 kB),
+// so a larger file is no disc file and is refused before its content is allocated.
+constexpr std::int64_t kLargestDiscFile = std::int64_t{32} << 20;
+
 class FileImage {
  public:
   // Reads the whole file (path in UTF-8). Fails with "Unable to open file "path"", the

@@ -4,6 +4,8 @@
 // functions are in the system code page; conversion from UTF-8 happens in the caller.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,44 @@ bool PatternMatchesAny(const std::string& pattern);
 
 // The whole content of a file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// A disc image file or a disc drive, opened for reads at any offset.
+class ImageFile {
+ public:
+  // Opens a regular file or (on systems that have them) a block device for reading,
+  // without blocking; nullopt for anything else (a folder, a FIFO) or when it cannot be
+  // opened.
+  static std::optional<ImageFile> Open(const std::string& path);
+  ImageFile(ImageFile&& other) noexcept;
+  ImageFile& operator=(ImageFile&& other) noexcept;
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+  ~ImageFile();
+
+  // Its size in bytes, as found when it was opened.
+  std::int64_t size() const { return size_; }
+  // Reads exactly `count` bytes at `offset`; false when they cannot all be read.
+  bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;
+
+ private:
+  ImageFile(std::intptr_t handle, std::int64_t size) : handle_(handle), size_(size) {}
+  std::intptr_t handle_;
+  std::int64_t size_;
+};
+
+// While one lives, the process's standard error goes to the null device: a library
+// that reports damaged input there cannot break the rule that the program writes only
+// to standard output. Not nested.
+class StandardErrorSilenced {
+ public:
+  StandardErrorSilenced();
+  ~StandardErrorSilenced();
+  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+ private:
+  int saved_;
+};
 
 // Creates or replaces a file with the given bytes. The bytes go to a temporary file
 // beside the target, which then takes the target's place, so the target either keeps

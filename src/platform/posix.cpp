@@ -17,6 +17,7 @@
 #include <ctime>
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 
 namespace platform {
 
@@ -172,6 +173,66 @@ bool PatternMatchesAny(const std::string& pattern) {
     return false;
   });
   return found;
+}
+
+std::optional<ImageFile> ImageFile::Open(const std::string& path) {
+  // Non-blocking, so that a FIFO named here cannot hold the program up.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::int64_t size = -1;
+  if (fstat(fd, &st) == 0) {
+    if (S_ISREG(st.st_mode)) size = st.st_size;
+    // A block device reports no size in stat; its end is where a seek to the end lands.
+    if (S_ISBLK(st.st_mode)) size = lseek(fd, 0, SEEK_END);
+  }
+  if (size < 0) {
+    close(fd);
+    return std::nullopt;
+  }
+  return ImageFile(fd, size);
+}
+
+ImageFile::ImageFile(ImageFile&& other) noexcept : handle_(other.handle_), size_(other.size_) { other.handle_ = -1; }
+
+ImageFile& ImageFile::operator=(ImageFile&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  std::swap(size_, other.size_);
+  return *this;
+}
+
+ImageFile::~ImageFile() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+bool ImageFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const {
+  auto* out = static_cast<char*>(buffer);
+  while (count > 0) {
+    const ssize_t n = pread(static_cast<int>(handle_), out, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    offset += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+StandardErrorSilenced::StandardErrorSilenced() : saved_(dup(STDERR_FILENO)) {
+  std::fflush(stderr);
+  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_device >= 0) {
+    dup2(null_device, STDERR_FILENO);
+    close(null_device);
+  }
+}
+
+StandardErrorSilenced::~StandardErrorSilenced() {
+  std::fflush(stderr);
+  if (saved_ >= 0) {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

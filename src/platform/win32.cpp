@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -168,6 +169,68 @@ std::vector<std::string> FindEntries(const std::string& pattern) {
 }
 
 bool PatternMatchesAny(const std::string& pattern) { return !FindEntries(pattern).empty(); }
+
+std::optional<ImageFile> ImageFile::Open(const std::string& path) {
+  // Others may read the image meanwhile but not write it. A folder cannot be opened
+  // this way, and only a file on a disk (no pipe, no console) is accepted.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+    CloseHandle(file);
+    return std::nullopt;
+  }
+  return ImageFile(reinterpret_cast<std::intptr_t>(file), size.QuadPart);
+}
+
+ImageFile::ImageFile(ImageFile&& other) noexcept : handle_(other.handle_), size_(other.size_) {
+  other.handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+}
+
+ImageFile& ImageFile::operator=(ImageFile&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  std::swap(size_, other.size_);
+  return *this;
+}
+
+ImageFile::~ImageFile() {
+  HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+bool ImageFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const {
+  auto* out = static_cast<char*>(buffer);
+  while (count > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    const DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    DWORD n = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), out, chunk, &n, &at) || n == 0) return false;
+    out += n;
+    offset += n;
+    count -= n;
+  }
+  return true;
+}
+
+StandardErrorSilenced::StandardErrorSilenced() : saved_(_dup(_fileno(stderr))) {
+  std::fflush(stderr);
+  const int null_device = _open("NUL", _O_WRONLY);
+  if (null_device >= 0) {
+    _dup2(null_device, _fileno(stderr));
+    _close(null_device);
+  }
+}
+
+StandardErrorSilenced::~StandardErrorSilenced() {
+  std::fflush(stderr);
+  if (saved_ >= 0) {
+    _dup2(saved_, _fileno(stderr));
+    _close(saved_);
+  }
+}
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   // Others may read the file meanwhile but not write it.

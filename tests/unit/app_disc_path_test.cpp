@@ -15,13 +15,13 @@ TEST(DiscPath, FoldersHandedOnEndInTheSeparator) {
   TempDir dir;
   WriteFile(dir.path() / "a/BDMV/PLAYLIST/00001.mpls", "x");
   WriteFile(dir.path() / "b/VIDEO_TS/VTS_01_0.IFO", "x");
-  EXPECT_EQ(ResolveBlurayFolder(dir / "a/BDMV"), dir / "a/BDMV/PLAYLIST/");
-  EXPECT_EQ(ResolveBlurayFolder(dir / "a/BDMV/PLAYLIST/"), dir / "a/BDMV/PLAYLIST/");
-  EXPECT_EQ(ResolveDvdFolder(dir / "b/VIDEO_TS"), dir / "b/VIDEO_TS/");
-  EXPECT_EQ(ResolveDvdFolder(dir / "b"), "");
-  EXPECT_EQ(DetectDiscStructure(dir / "a/BDMV"), "Bluray");
-  EXPECT_EQ(DetectDiscStructure(dir / "b/VIDEO_TS/"), "DVD");
-  EXPECT_EQ(DetectDiscStructure(dir / "b"), "");
+  EXPECT_EQ(ResolveBlurayFolder(io::FileSystem(), dir / "a/BDMV"), dir / "a/BDMV/PLAYLIST/");
+  EXPECT_EQ(ResolveBlurayFolder(io::FileSystem(), dir / "a/BDMV/PLAYLIST/"), dir / "a/BDMV/PLAYLIST/");
+  EXPECT_EQ(ResolveDvdFolder(io::FileSystem(), dir / "b/VIDEO_TS"), dir / "b/VIDEO_TS/");
+  EXPECT_EQ(ResolveDvdFolder(io::FileSystem(), dir / "b"), "");
+  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "a/BDMV"), "Bluray");
+  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "b/VIDEO_TS/"), "DVD");
+  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "b"), "");
 }
 
 TEST(DiscPath, DriveRootsAreMountPoints) {
@@ -30,8 +30,8 @@ TEST(DiscPath, DriveRootsAreMountPoints) {
   TempDir dir;
   EXPECT_FALSE(platform::IsDriveRoot(dir.path().string() + "/"));
   EXPECT_FALSE(platform::IsDriveRoot("//"));
-  EXPECT_EQ(ResolveBlurayFolder("/"), "/BDMV/PLAYLIST/");
-  EXPECT_EQ(ResolveDvdFolder("/"), "/VIDEO_TS/");
+  EXPECT_EQ(ResolveBlurayFolder(io::FileSystem(), "/"), "/BDMV/PLAYLIST/");
+  EXPECT_EQ(ResolveDvdFolder(io::FileSystem(), "/"), "/VIDEO_TS/");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(PlaylistCorpus, ChapterStartsAgreeWithLibbluray) {
     const Reading reading = ReadReading(reading_path);
     ASSERT_GE(reading.duration, 0.0);
 
-    const chapters::ChapterTimeList ours = ReadPlaylistChapters(playlist.string());
+    const chapters::ChapterTimeList ours = ReadPlaylistChapters(io::FileSystem(), playlist.string());
     ASSERT_EQ(ours.size(), reading.chapter_starts.size());
     for (size_t i = 0; i < ours.size(); ++i) {
       const double theirs = reading.chapter_starts[i];
@@ -94,7 +94,7 @@ TEST(PlaylistCorpus, ChapterStartsAgreeWithLibbluray) {
 
     // The summary: libbluray's play time cut to milliseconds, and the marks less the link
     // points less a last entry mark within 2 s of the end.
-    const std::string summary = ReadPlaylistSummary(playlist.string());
+    const std::string summary = ReadPlaylistSummary(io::FileSystem(), playlist.string());
     const double play_time = chapters::TimecodeToSeconds(summary.substr(0, summary.find(' ')));
     EXPECT_LE(play_time, reading.duration + kTolerance);
     EXPECT_GT(play_time, reading.duration - 0.001 - kTolerance);
@@ -126,8 +126,8 @@ TEST(PlaylistCorpus, MultiAnglePlayItemsOfTwoLengths) {
   EXPECT_EQ(io::ReadBigEndian(image, play_list + 10 + 642, 2), 672);
 
   // 539552728 / 90000 s; 64 marks, 31 link points, the last entry mark 0.25 s before the end.
-  EXPECT_EQ(ReadPlaylistSummary(path), "01:39:55.030 32 angle");
-  const chapters::ChapterTimeList list = ReadPlaylistChapters(path);
+  EXPECT_EQ(ReadPlaylistSummary(io::FileSystem(), path), "01:39:55.030 32 angle");
+  const chapters::ChapterTimeList list = ReadPlaylistChapters(io::FileSystem(), path);
   ASSERT_EQ(list.size(), 33u);
   EXPECT_EQ(list[1], "00:02:55.884000000");   // in play item 2; libbluray 15829560
   EXPECT_EQ(list[31], "01:32:57.363088888");  // in play item 34; libbluray 501962678

@@ -126,8 +126,8 @@ TEST(ReadPlaylist, ChaptersAndSummary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fixtures::WriteMpls(path, c.playlist);
-    EXPECT_EQ(ReadPlaylistChapters(path), c.chapters);
-    EXPECT_EQ(ReadPlaylistSummary(path), c.summary);
+    EXPECT_EQ(ReadPlaylistChapters(io::FileSystem(), path), c.chapters);
+    EXPECT_EQ(ReadPlaylistSummary(io::FileSystem(), path), c.summary);
   }
 }
 
@@ -138,8 +138,8 @@ TEST(ReadPlaylist, OutTimeWrappedToNegative) {
   const std::string path = folder / "00800.mpls";
   fixtures::WriteMpls(path, Playlist({{0x7FFFFFFFu - Ticks(100), 0x7FFFFFFFu + Ticks(500)}},
                                      {EntryMark(0, 0x7FFFFFFFu - Ticks(100)), EntryMark(0, 0x7FFFFFFFu)}));
-  EXPECT_EQ(ReadPlaylistChapters(path), (ChapterTimeList{kNotice, kNotice}));
-  const std::string summary = ReadPlaylistSummary(path);
+  EXPECT_EQ(ReadPlaylistChapters(io::FileSystem(), path), (ChapterTimeList{kNotice, kNotice}));
+  const std::string summary = ReadPlaylistSummary(io::FileSystem(), path);
   EXPECT_EQ(summary.substr(summary.find(' ')), " 1 00800");
 }
 
@@ -153,10 +153,10 @@ TEST(ReadPlaylist, PlayItemsOfDifferentLengths) {
   playlist.items[2].padding = 100;
   test_support::TempDir folder;
   fixtures::WriteMpls(folder.path() / "00001.mpls", playlist);
-  EXPECT_EQ(ReadPlaylistChapters(folder / "00001.mpls"),
+  EXPECT_EQ(ReadPlaylistChapters(io::FileSystem(), folder / "00001.mpls"),
             (ChapterTimeList{"00:00:00.000000000", "00:01:00.000000000", "00:03:10.000000000",
                              "00:07:20.000000000"}));
-  EXPECT_EQ(ReadPlaylistSummary(folder / "00001.mpls"), "00:08:10.000 4 00001");
+  EXPECT_EQ(ReadPlaylistSummary(io::FileSystem(), folder / "00001.mpls"), "00:08:10.000 4 00001");
 }
 
 TEST(ReadPlaylist, Failures) {
@@ -205,8 +205,8 @@ TEST(ReadPlaylist, Failures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::WriteFile(path, c.bytes);
-    EXPECT_EQ(ErrorOf([&] { ReadPlaylistChapters(path); }), c.chapters_error);
-    EXPECT_EQ(ErrorOf([&] { ReadPlaylistSummary(path); }), c.summary_error);
+    EXPECT_EQ(ErrorOf([&] { ReadPlaylistChapters(io::FileSystem(), path); }), c.chapters_error);
+    EXPECT_EQ(ErrorOf([&] { ReadPlaylistSummary(io::FileSystem(), path); }), c.summary_error);
   }
 }
 
@@ -214,11 +214,11 @@ TEST(ReadPlaylist, MissingFile) {
   test_support::TempDir folder;
   const std::string path = folder / "00009.mpls";
   const std::string message = "Unable to open file \"" + path + "\"";
-  EXPECT_EQ(ErrorOf([&] { ReadPlaylistChapters(path); }), message);
-  EXPECT_EQ(ErrorOf([&] { ReadPlaylistSummary(path); }), message);
+  EXPECT_EQ(ErrorOf([&] { ReadPlaylistChapters(io::FileSystem(), path); }), message);
+  EXPECT_EQ(ErrorOf([&] { ReadPlaylistSummary(io::FileSystem(), path); }), message);
   // A folder of that name is no playlist either.
   std::filesystem::create_directory(path);
-  EXPECT_EQ(ErrorOf([&] { ReadPlaylistSummary(path); }), message);
+  EXPECT_EQ(ErrorOf([&] { ReadPlaylistSummary(io::FileSystem(), path); }), message);
 }
 
 // Every cut of a real playlist either reads as the whole file does (the fields read all

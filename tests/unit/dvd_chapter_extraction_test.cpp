@@ -113,7 +113,7 @@ TEST(DvdChapterExtractionTest, MissingFileNamesThePath) {
   test_support::TempDir dir;
   const std::string path = dir / "VTS_01_0.IFO";
   try {
-    dvd::ExtractDvdChapters(path, 1);
+    dvd::ExtractDvdChapters(io::FileImage::Load(path), 1);
     ADD_FAILURE() << "no error";
   } catch (const common::Error& error) {
     EXPECT_EQ(std::string(error.what()), "Unable to open file \"" + path + "\"");
@@ -121,7 +121,7 @@ TEST(DvdChapterExtractionTest, MissingFileNamesThePath) {
   fixtures::IfoTitleSet set;
   set.chains.push_back(fixtures::OneProgramPerCell({PalTime(0, 0, 10), PalTime(0, 0, 5)}));
   fixtures::WriteIfo(path, set);
-  EXPECT_EQ(dvd::ExtractDvdChapters(path, 1), (ChapterTimeList{"00:00:00.000000000", "00:00:10.000000000"}));
+  EXPECT_EQ(dvd::ExtractDvdChapters(io::FileImage::Load(path), 1), (ChapterTimeList{"00:00:00.000000000", "00:00:10.000000000"}));
 }
 
 // Every prefix of a title-set file either holds every byte a read needs, and gives the

@@ -1,0 +1,212 @@
+#include "io/udf_image.h"
+
+#include <udfread/blockinput.h>
+#include <udfread/udfread.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+#include <utility>
+
+#include "common/error.h"
+#include "common/text.h"
+#include "io/wildcard.h"
+#include "platform/platform.h"
+
+namespace io {
+
+namespace {
+
+constexpr std::int64_t kBlockSize = UDF_BLOCK_SIZE;
+
+// Blocks one operation (an open, a folder listing, a file load) may read: a whole
+// largest disc file and its metadata, with ample room. Past it every read fails, which
+// ends the library's loops over allocation extents that point back at themselves.
+constexpr std::int64_t kBlockBudget = kLargestDiscFile / kBlockSize + 8192;
+
+// Failed reads the library may still ask for once the budget is spent. Its scan of the
+// file set descriptor area goes on after failed reads and computes the area's end in
+// 32-bit arithmetic, so a damaged descriptor can make that scan endless; past this many
+// refusals the read is abandoned by unwinding out of the library.
+constexpr std::int64_t kRefusedReads = 4096;
+
+struct ReadsAbandoned {};
+
+// The library reads the image through `input`, whose functions see only its address;
+// it is the first member, so that address is also the volume's.
+struct Volume {
+  udfread_block_input input{};
+  platform::ImageFile file;
+  udfread* udf = nullptr;
+  std::int64_t blocks_left = kBlockBudget;
+  std::int64_t refused = 0;
+
+  explicit Volume(platform::ImageFile image) : file(std::move(image)) {
+    input.read = &Volume::Read;
+    input.size = &Volume::Size;
+  }
+  Volume(const Volume&) = delete;
+  Volume& operator=(const Volume&) = delete;
+  ~Volume() {
+    if (udf != nullptr) udfread_close(udf);
+  }
+
+  // Starts an operation with a fresh read budget.
+  void Begin() {
+    blocks_left = kBlockBudget;
+    refused = 0;
+  }
+
+  static Volume& Of(udfread_block_input* input) { return *reinterpret_cast<Volume*>(input); }
+
+  static std::uint32_t Size(udfread_block_input* input) {
+    const std::int64_t blocks = Of(input).file.size() / kBlockSize;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(blocks, std::numeric_limits<std::uint32_t>::max()));
+  }
+
+  // Reads whole blocks that lie inside the image: the count read, or -1.
+  static int Read(udfread_block_input* input, std::uint32_t lba, void* buffer, std::uint32_t blocks, int) {
+    Volume& volume = Of(input);
+    const std::int64_t first = lba;
+    const std::int64_t available = std::min<std::int64_t>(blocks, volume.file.size() / kBlockSize - first);
+    if (available <= 0 || available > volume.blocks_left) {
+      if (++volume.refused > kRefusedReads) throw ReadsAbandoned{};
+      return -1;
+    }
+    volume.blocks_left -= available;
+    if (!volume.file.ReadAt(first * kBlockSize, buffer, static_cast<std::size_t>(available * kBlockSize))) return -1;
+    return static_cast<int>(available);
+  }
+};
+
+// Runs one call into the library: its complaints about damaged images go nowhere, and
+// an abandoned read ends in `on_abandon`.
+template <typename Call, typename Result>
+auto Guarded(Volume& volume, Call call, Result on_abandon) -> decltype(call()) {
+  platform::StandardErrorSilenced quiet;
+  volume.Begin();
+  try {
+    return call();
+  } catch (const ReadsAbandoned&) {
+    return on_abandon;
+  }
+}
+
+class UdfImage final : public DiscFiles {
+ public:
+  UdfImage(std::unique_ptr<Volume> volume, std::string root) : volume_(std::move(volume)), root_(std::move(root)) {}
+
+  bool IsDriveRoot(const std::string& normalised_path) const override;
+  bool FileExists(const std::string& path) const override;
+  std::vector<std::string> FindEntries(const std::string& pattern) const override;
+  bool MatchesAny(const std::string& pattern) const override;
+  FileImage Load(const std::string& path) const override;
+
+ private:
+  // The path inside the image ("VIDEO_TS/VTS_01_0.IFO"), or false for a path outside it.
+  bool Inside(const std::string& path, std::string& inner) const;
+
+  std::unique_ptr<Volume> volume_;
+  std::string root_;
+};
+
+}  // namespace
+
+std::unique_ptr<DiscFiles> OpenUdfImage(const std::string& image_path, const std::string& root) {
+  std::optional<platform::ImageFile> file = platform::ImageFile::Open(common::Utf8ToSystem(image_path));
+  if (!file) return nullptr;
+  auto volume = std::make_unique<Volume>(std::move(*file));
+  udfread* udf = udfread_init();
+  if (udf == nullptr) return nullptr;
+  const int opened = Guarded(*volume, [&] { return udfread_open_input(udf, &volume->input); }, -1);
+  if (opened < 0) {
+    udfread_close(udf);
+    return nullptr;
+  }
+  volume->udf = udf;
+  return std::make_unique<UdfImage>(std::move(volume), root);
+}
+
+bool UdfImage::Inside(const std::string& path, std::string& inner) const {
+  if (path.compare(0, root_.size(), root_) != 0) return false;
+  inner = path.substr(root_.size());
+  return true;
+}
+
+bool UdfImage::IsDriveRoot(const std::string& normalised_path) const { return normalised_path == root_; }
+
+bool UdfImage::FileExists(const std::string& path) const {
+  std::string inner;
+  if (!Inside(path, inner)) return false;
+  return Guarded(
+      *volume_,
+      [&] {
+        UDFFILE* file = udfread_file_open(volume_->udf, inner.c_str());
+        if (file == nullptr) return false;
+        udfread_file_close(file);
+        return true;
+      },
+      false);
+}
+
+std::vector<std::string> UdfImage::FindEntries(const std::string& pattern) const {
+  std::string inner;
+  if (!Inside(pattern, inner)) return {};
+  const size_t separator = inner.rfind(platform::kPathSeparator);
+  const std::string folder = separator == std::string::npos ? std::string() : inner.substr(0, separator);
+  const std::string mask = separator == std::string::npos ? inner : inner.substr(separator + 1);
+  return Guarded(
+      *volume_,
+      [&] {
+        std::vector<std::string> names;
+        UDFDIR* dir = udfread_opendir(volume_->udf, folder.c_str());
+        if (dir == nullptr) return names;
+        udfread_dirent entry{};
+        while (udfread_readdir(dir, &entry) != nullptr) {
+          if (entry.d_name != nullptr && MatchesWildcard(mask, entry.d_name)) names.emplace_back(entry.d_name);
+        }
+        udfread_closedir(dir);
+        return names;
+      },
+      std::vector<std::string>());
+}
+
+bool UdfImage::MatchesAny(const std::string& pattern) const { return !FindEntries(pattern).empty(); }
+
+FileImage UdfImage::Load(const std::string& path) const {
+  std::string inner;
+  const std::string not_found = "Unable to open file \"" + common::Utf8ToSystem(path) + "\"";
+  if (!Inside(path, inner)) throw common::Error(not_found);
+  enum class Outcome { kRead, kNotFound, kReadError };
+  std::string bytes;
+  const Outcome outcome = Guarded(
+      *volume_,
+      [&] {
+        UDFFILE* file = udfread_file_open(volume_->udf, inner.c_str());
+        if (file == nullptr) return Outcome::kNotFound;
+        // The size comes from the image; it is held against the image and the disc file
+        // bound before anything is allocated.
+        const std::int64_t size = udfread_file_size(file);
+        Outcome result = Outcome::kReadError;
+        if (size >= 0 && size <= kLargestDiscFile && size <= volume_->file.size()) {
+          bytes.resize(static_cast<size_t>(size));
+          std::int64_t done = 0;
+          while (done < size) {
+            const ssize_t n = udfread_file_read(file, bytes.data() + done, static_cast<size_t>(size - done));
+            if (n <= 0) break;
+            done += n;
+          }
+          if (done == size) result = Outcome::kRead;
+        }
+        udfread_file_close(file);
+        return result;
+      },
+      Outcome::kReadError);
+  if (outcome == Outcome::kNotFound) throw common::Error(not_found);
+  if (outcome == Outcome::kReadError) throw common::Error("Stream read error");
+  return FileImage(std::move(bytes));
+}
+
+}  // namespace io

@@ -1,0 +1,19 @@
+// A disc image file (.iso) or a disc drive read as a UDF volume, standing for a drive
+// root: "image/VIDEO_TS/VTS_01_0.IFO" names that file inside the image, so every path
+// the program composes and prints reads as for a mounted disc.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "io/disc_files.h"
+
+namespace io {
+
+// Opens the image at `image_path` (UTF-8: a regular file or a block device). nullptr
+// when it cannot be opened or holds no readable UDF volume (and in a build without the
+// UDF reader). `root` is the text that stands for the image's root in paths: the image
+// path with the separator appended.
+std::unique_ptr<DiscFiles> OpenUdfImage(const std::string& image_path, const std::string& root);
+
+}  // namespace io
