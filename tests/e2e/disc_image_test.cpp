@@ -1,0 +1,189 @@
+// Disc images as a user meets them: UDF images made at test time with genisoimage from
+// the sample discs and from the real disc files of the corpus, given as parameter 1 in
+// place of a drive. Every command form must print the same bytes and write the same
+// files for the image as for the same disc as a folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/database.h"
+#include "support/run_program.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::ReadFile;
+using test_support::RunCli;
+using test_support::RunOptions;
+using test_support::TempDir;
+
+const char kNoStructure[] = "No Bluray or DVD structure detected!\r\n";
+
+// An image of the folder `root` (which holds BDMV/ or VIDEO_TS/), as genisoimage -udf
+// writes it.
+void MakeImage(const fs::path& root, const fs::path& image) {
+  RunOptions options;
+  options.program = "/usr/bin/genisoimage";
+  const test_support::ProgramResult made =
+      test_support::RunProgram({"-quiet", "-udf", "-o", image.string(), root.string()}, options);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+}
+
+// The files a run left in its output folder, by name.
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = ReadFile(entry.path());
+  return files;
+}
+
+// The same disc as a folder (a BDMV or VIDEO_TS folder, not a drive root) and as an image.
+struct Disc {
+  std::string folder;
+  std::string image;
+};
+
+// Runs the command with the folder and then with the image in front, each in an empty
+// output folder, and expects the same console bytes and the same written files.
+// `run` runs the program (with or without the test server).
+template <typename Run>
+void ExpectSameOutput(const Disc& disc, const std::vector<std::string>& rest, Run run) {
+  TempDir folder_out;
+  TempDir image_out;
+  std::vector<std::string> folder_args{disc.folder};
+  std::vector<std::string> image_args{disc.image};
+  folder_args.insert(folder_args.end(), rest.begin(), rest.end());
+  image_args.insert(image_args.end(), rest.begin(), rest.end());
+  RunOptions in_folder_out;
+  in_folder_out.cwd = folder_out.path();
+  RunOptions in_image_out;
+  in_image_out.cwd = image_out.path();
+  std::string context = disc.image;
+  for (const auto& arg : rest) context += " " + arg;
+  EXPECT_EQ(run(image_args, in_image_out), run(folder_args, in_folder_out)) << context;
+  EXPECT_EQ(FilesIn(image_out.path()), FilesIn(folder_out.path())) << context;
+}
+
+std::string Plain(const std::vector<std::string>& args, const RunOptions& options) { return RunCli(args, options); }
+
+std::vector<std::string> Stems(const fs::path& folder, const std::string& extension) {
+  std::vector<std::string> stems;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == extension) stems.push_back(entry.path().stem().string());
+  }
+  std::sort(stems.begin(), stems.end());
+  return stems;
+}
+
+// Every command form of disc mode on a Blu-ray disc: the listing, and for each playlist
+// its chapters and both exports.
+void ExpectSameBluray(const Disc& disc, const fs::path& playlists) {
+  ExpectSameOutput(disc, {}, Plain);
+  for (const std::string& number : Stems(playlists, ".mpls")) {
+    ExpectSameOutput(disc, {number}, Plain);
+    ExpectSameOutput(disc, {number, "--ogg=out"}, Plain);
+    ExpectSameOutput(disc, {number, "--xml=out"}, Plain);
+  }
+  ExpectSameOutput(disc, {"99999"}, Plain);
+}
+
+// The same on a DVD: the title-set listing, each title set, and the first titles'
+// chapters (title 0 and a title past the table included) and exports.
+void ExpectSameDvd(const Disc& disc, const fs::path& video_ts) {
+  ExpectSameOutput(disc, {}, Plain);
+  for (const std::string& set : Stems(video_ts, ".IFO")) {
+    if (set == "VIDEO_TS") continue;
+    ExpectSameOutput(disc, {set}, Plain);
+    for (const std::string title : {"0", "1", "2", "40"}) ExpectSameOutput(disc, {set, title}, Plain);
+    for (const std::string title : {"1", "2"}) {
+      ExpectSameOutput(disc, {set, title, "--ogg=out"}, Plain);
+      ExpectSameOutput(disc, {set, title, "--xml=out"}, Plain);
+    }
+  }
+  ExpectSameOutput(disc, {"VTS_77_0", "1"}, Plain);
+}
+
+// The sample discs of the demo, written by the sample tool, each as a drive root of its own.
+class SampleDiscImages : public testing::Test {
+ protected:
+  void SetUp() override {
+    RunOptions options;
+    options.program = TESSELLA_SAMPLE_DISC_TOOL;
+    ASSERT_EQ(test_support::RunProgram({dir_.path().string()}, options).exit_code, 0);
+    MakeImage(dir_.path() / "BLURAY", dir_.path() / "bluray.iso");
+    MakeImage(dir_.path() / "DVD", dir_.path() / "dvd.iso");
+  }
+  Disc Bluray() const { return {dir_ / "BLURAY/BDMV", dir_ / "bluray.iso"}; }
+  Disc Dvd() const { return {dir_ / "DVD/VIDEO_TS", dir_ / "dvd.iso"}; }
+
+  TempDir dir_;
+};
+
+TEST_F(SampleDiscImages, EveryBlurayCommandAsForTheFolder) {
+  ExpectSameBluray(Bluray(), dir_.path() / "BLURAY/BDMV/PLAYLIST");
+  EXPECT_EQ(RunCli({Bluray().image}),
+            "MPLS : playtime:    chapters:\r\n00800: 01:50:12.407 24\r\n00003: 00:25:00.000 4\r\n"
+            "00002: 00:12:34.560 3\r\n");
+}
+
+TEST_F(SampleDiscImages, EveryDvdCommandAsForTheFolder) {
+  ExpectSameDvd(Dvd(), dir_.path() / "DVD/VIDEO_TS");
+  EXPECT_EQ(RunCli({Dvd().image}), "1)  VTS_01_0.IFO  3 title(s)\r\n2)  VTS_02_0.IFO  1 title(s)\r\n");
+}
+
+TEST_F(SampleDiscImages, BothStructuresOnOneImageIsABluray) {
+  fs::copy(dir_.path() / "DVD/VIDEO_TS", dir_.path() / "BLURAY/VIDEO_TS");
+  MakeImage(dir_.path() / "BLURAY", dir_.path() / "both.iso");
+  EXPECT_EQ(RunCli({dir_ / "both.iso"}), RunCli({Bluray().folder}));
+}
+
+TEST_F(SampleDiscImages, NoImageOrNoStructureFindsNothing) {
+  test_support::WriteFile(dir_.path() / "notes.iso", std::string(300000, 'x'));
+  test_support::WriteFile(dir_.path() / "empty.iso", "");
+  fs::create_directories(dir_.path() / "other/FILM");
+  test_support::WriteFile(dir_.path() / "other/FILM/readme.txt", "no disc here");
+  MakeImage(dir_.path() / "other", dir_.path() / "other.iso");
+  for (const std::string name : {"notes.iso", "empty.iso", "other.iso", "missing.iso"}) {
+    EXPECT_EQ(RunCli({dir_ / name}), kNoStructure) << name;
+    EXPECT_EQ(RunCli({dir_ / name, "00800", "--ogg=x"}), kNoStructure) << name;
+  }
+  // A folder inside an image is no path the program looks into.
+  EXPECT_EQ(RunCli({dir_ / "bluray.iso/BDMV"}), kNoStructure);
+}
+
+// The real IFO and MPLS files of the corpus, each folder of them on an image of its own.
+TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
+  const fs::path corpus = test_support::CorpusPath();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus of real disc files";
+  std::map<fs::path, std::vector<fs::path>> by_folder;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus / "files")) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".IFO" || extension == ".mpls") by_folder[entry.path().parent_path()].push_back(entry.path());
+  }
+  int blurays = 0;
+  int dvds = 0;
+  for (const auto& [folder, files] : by_folder) {
+    TempDir dir;
+    const bool bluray = files.front().extension() == ".mpls";
+    const fs::path inner = bluray ? dir.path() / "root/BDMV/PLAYLIST" : dir.path() / "root/VIDEO_TS";
+    fs::create_directories(inner);
+    for (const fs::path& file : files) fs::copy_file(file, inner / file.filename());
+    MakeImage(dir.path() / "root", dir.path() / "disc.iso");
+    if (bluray) {
+      ExpectSameBluray({dir / "root/BDMV", dir / "disc.iso"}, inner);
+      ++blurays;
+    } else {
+      ExpectSameDvd({dir / "root/VIDEO_TS", dir / "disc.iso"}, inner);
+      ++dvds;
+    }
+  }
+  EXPECT_GE(blurays, 5);
+  EXPECT_GE(dvds, 5);
+}
+
+}  // namespace
