@@ -34,6 +34,32 @@ constexpr std::int64_t kRefusedReads = 4096;
 
 struct ReadsAbandoned {};
 
+std::uint32_t LittleEndian32(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// A logical volume descriptor (tag 6) names the area where the library searches the
+// file set descriptor, block by block: bytes 248..251 its length (the low 30 bits),
+// 252..255 its first block. The library computes the area's last block in 32-bit
+// arithmetic and its search counts up to it and past failed reads; an area whose last
+// block comes out as 0xFFFFFFFF never ends, and without a partition of that number no
+// read is even asked for. Such a descriptor is handed over with a wrong tag checksum,
+// so the library does not take it and finds no volume.
+void RefuseEndlessFileSetArea(unsigned char* block) {
+  constexpr int kLogicalVolumeDescriptor = 6;
+  constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;
+  if (block[0] != kLogicalVolumeDescriptor || block[1] != 0) return;
+  unsigned checksum = 0;
+  for (int i = 0; i < 16; ++i) {
+    if (i != 4) checksum += block[i];
+  }
+  if ((checksum & 0xFF) != block[4]) return;
+  const std::uint32_t length = LittleEndian32(block + 248) & kLengthMask;
+  const std::uint32_t last = LittleEndian32(block + 252) + (length - 1) / UDF_BLOCK_SIZE;
+  if (last == 0xFFFFFFFFu) block[4] = static_cast<unsigned char>(~block[4]);
+}
+
 // The library reads the image through `input`, whose functions see only its address;
 // it is the first member, so that address is also the volume's.
 struct Volume {
@@ -77,6 +103,7 @@ struct Volume {
     }
     volume.blocks_left -= available;
     if (!volume.file.ReadAt(first * kBlockSize, buffer, static_cast<std::size_t>(available * kBlockSize))) return -1;
+    for (std::int64_t k = 0; k < available; ++k) RefuseEndlessFileSetArea(static_cast<unsigned char*>(buffer) + k * kBlockSize);
     return static_cast<int>(available);
   }
 };

@@ -1,0 +1,240 @@
+// The UDF image reader on images that genisoimage makes, whole and damaged: whatever is
+// wrong with an image, each read either gives the file's exact bytes or ends in the
+// program's read or open error, and nothing crashes or hangs.
+#include "io/udf_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bluray/playlist_reader.h"
+#include "common/error.h"
+#include "fixtures/ifo_builder.h"
+#include "fixtures/mpls_builder.h"
+#include "io/wildcard.h"
+#include "support/run_program.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+constexpr size_t kBlock = 2048;
+
+// A disc with both structures: three playlists and two title sets.
+std::map<std::string, std::string> DiscFiles() {
+  std::map<std::string, std::string> files;
+  for (int n = 1; n <= 3; ++n) {
+    fixtures::MplsPlaylist playlist;
+    fixtures::MplsPlayItem item;
+    item.out = fixtures::Ticks(600u * static_cast<std::uint32_t>(n));
+    playlist.items.push_back(item);
+    for (std::uint32_t k = 0; k < 5; ++k) playlist.marks.push_back(fixtures::EntryMark(0, fixtures::Ticks(100 * k)));
+    files["BDMV/PLAYLIST/0080" + std::to_string(n) + ".mpls"] = fixtures::BuildMpls(playlist);
+  }
+  for (int n = 1; n <= 2; ++n) {
+    fixtures::IfoTitleSet set;
+    set.chains.push_back(fixtures::OneProgramPerCell({fixtures::PalTime(0, 0, 10), fixtures::PalTime(0, 1, n)}));
+    files["VIDEO_TS/VTS_0" + std::to_string(n) + "_0.IFO"] = fixtures::BuildIfo(set);
+  }
+  return files;
+}
+
+std::string MakeImage(const fs::path& root) {
+  test_support::RunOptions options;
+  options.program = "/usr/bin/genisoimage";
+  const fs::path image = root.parent_path() / "made.iso";
+  const auto made = test_support::RunProgram({"-quiet", "-udf", "-o", image.string(), root.string()}, options);
+  if (made.exit_code != 0) throw std::runtime_error("genisoimage failed: " + made.err);
+  return ReadFile(image);
+}
+
+class UdfImageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, bytes] : files_) WriteFile(dir_.path() / "root" / name, bytes);
+    image_ = MakeImage(dir_.path() / "root");
+  }
+
+  // Everything the disc code asks of an image, checked against the files it was made
+  // from. Returns how many files came back whole.
+  int ReadAll(const std::string& bytes) {
+    const std::string path = dir_ / "disc.iso";
+    WriteFile(path, bytes);
+    const auto files = io::OpenUdfImage(path, path + "/");
+    if (!files) return 0;
+    int whole = 0;
+    std::set<std::string> names;
+    for (const std::string folder : {"BDMV/PLAYLIST/", "VIDEO_TS/"}) {
+      files->MatchesAny(path + "/" + folder + "*");
+      for (const std::string& name : files->FindEntries(path + "/" + folder + "*")) names.insert(folder + name);
+    }
+    for (const auto& [name, expected] : files_) names.insert(name);
+    for (const std::string& name : names) {
+      const std::string inside = path + "/" + name;
+      files->FileExists(inside);
+      try {
+        const std::string read = files->Load(inside).bytes();
+        const auto known = files_.find(name);
+        if (known != files_.end()) {
+          EXPECT_EQ(read, known->second) << name << " read wrong from an image of " << bytes.size() << " bytes";
+          if (read == known->second) ++whole;
+        }
+        if (name.find(".mpls") != std::string::npos) bluray::ReadPlaylistSummary(*files, inside);
+      } catch (const common::Error& error) {
+        const std::string message = error.what();
+        // A damaged playlist may also fail as a playlist; the reading itself fails only so.
+        EXPECT_TRUE(message == "Stream read error" || message == "Unable to open file \"" + inside + "\"" ||
+                    message.find("out of bounds") != std::string::npos)
+            << message;
+      }
+    }
+    return whole;
+  }
+
+  TempDir dir_;
+  std::map<std::string, std::string> files_ = DiscFiles();
+  std::string image_;
+};
+
+TEST_F(UdfImageTest, WholeImageGivesEveryFile) {
+  EXPECT_EQ(ReadAll(image_), 5);
+  const std::string path = dir_ / "disc.iso";
+  const auto files = io::OpenUdfImage(path, path + "/");
+  ASSERT_TRUE(files);
+  EXPECT_TRUE(files->IsDriveRoot(path + "/"));
+  EXPECT_FALSE(files->IsDriveRoot(path + "/BDMV/"));
+  EXPECT_EQ(files->FindEntries(path + "/VIDEO_TS/*.ifo"), (std::vector<std::string>{"VTS_01_0.IFO", "VTS_02_0.IFO"}));
+  EXPECT_TRUE(files->MatchesAny(path + "/BDMV/PLAYLIST/*.MPLS"));
+  EXPECT_FALSE(files->MatchesAny(path + "/BDMV/*.mpls"));
+  EXPECT_TRUE(files->FileExists(path + "/VIDEO_TS/VTS_01_0.IFO"));
+  EXPECT_FALSE(files->FileExists(path + "/VIDEO_TS")) << "a folder is no file";
+  EXPECT_FALSE(files->FileExists(dir_ / "VIDEO_TS/VTS_01_0.IFO")) << "outside the image";
+  try {
+    files->Load(path + "/VIDEO_TS/VTS_09_0.IFO");
+    ADD_FAILURE() << "no error";
+  } catch (const common::Error& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to open file \"" + path + "/VIDEO_TS/VTS_09_0.IFO\"");
+  }
+}
+
+// Cut at every block boundary and a little either side of it: the volume is found or
+// not, and every file is read whole or refused.
+TEST_F(UdfImageTest, TruncatedImagesReadWholeFilesOrFail) {
+  int images_with_files = 0;
+  for (size_t blocks = 0; blocks * kBlock <= image_.size(); ++blocks) {
+    for (const size_t length : {blocks * kBlock, blocks * kBlock + kBlock / 2}) {
+      if (length > image_.size()) continue;
+      if (ReadAll(image_.substr(0, length)) > 0) ++images_with_files;
+    }
+  }
+  EXPECT_GT(images_with_files, 0);
+}
+
+// Sets the tag checksum of the descriptor at `offset`, so that a damaged descriptor is
+// still taken for one and its fields are read.
+void FixTagChecksum(std::string& image, size_t offset) {
+  unsigned sum = 0;
+  for (size_t i = 0; i < 16; ++i) {
+    if (i != 4) sum += static_cast<unsigned char>(image[offset + i]);
+  }
+  image[offset + 4] = static_cast<char>(sum & 0xFF);
+}
+
+bool IsTag(const std::string& image, size_t offset) {
+  if (offset + 16 > image.size() || image[offset + 1] != 0) return false;
+  unsigned sum = 0;
+  for (size_t i = 0; i < 16; ++i) {
+    if (i != 4) sum += static_cast<unsigned char>(image[offset + i]);
+  }
+  return static_cast<unsigned char>(image[offset + 4]) == (sum & 0xFF) && image[offset] != 0;
+}
+
+// Random bytes changed inside the descriptors, directories and file entries, with their
+// tag checksums set again so that the reader goes on to read the changed fields.
+TEST_F(UdfImageTest, MutatedDescriptorsReadWholeFilesOrFail) {
+  std::vector<size_t> tags;
+  for (size_t offset = 0; offset + 16 <= image_.size(); offset += 2) {
+    if (IsTag(image_, offset)) tags.push_back(offset);
+  }
+  ASSERT_GT(tags.size(), 10u);
+  std::mt19937 random(12);
+  for (int round = 0; round < 400; ++round) {
+    std::string damaged = image_;
+    const int changes = 1 + static_cast<int>(random() % 6);
+    for (int c = 0; c < changes; ++c) {
+      const size_t tag = tags[random() % tags.size()];
+      const size_t offset = tag + random() % 256;
+      if (offset >= damaged.size()) continue;
+      damaged[offset] = static_cast<char>(random() % 4 == 0 ? 0xFF : random() & 0xFF);
+      if (offset >= tag + 16 || offset == tag + 4) continue;
+      FixTagChecksum(damaged, tag);
+    }
+    for (const size_t tag : tags) FixTagChecksum(damaged, tag);
+    ReadAll(damaged);
+  }
+}
+
+void PutLittleEndian(std::string& image, size_t offset, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) image[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The logical volume descriptor names where the file set descriptor lies. An area that
+// ends exactly at the last 32-bit block number, in a partition or none, once made the
+// library's search for that descriptor go on for ever.
+TEST_F(UdfImageTest, FileSetAreaEndingAtTheLastBlockNumberEnds) {
+  constexpr int kLogicalVolumeDescriptor = 6;
+  constexpr size_t kFileSetLocation = 248;  // long_ad: length, block, partition
+  struct Case {
+    std::uint32_t length;
+    std::uint32_t block;
+    std::uint32_t partition;
+  };
+  const Case cases[] = {
+      {0, 0xFFE00000u, 0},     // length 0: the area's end wraps round to 0xFFFFFFFF
+      {0, 0xFFE00000u, 7},     // the same in a partition that does not exist
+      {2048, 0xFFFFFFFFu, 0},  // one block, the last one
+      {0x3FFFF800u, 0xFFF80000u, 0},
+  };
+  std::vector<size_t> descriptors;  // the main one and its reserve copy
+  for (size_t offset = 16 * kBlock; offset < image_.size(); offset += kBlock) {
+    if (IsTag(image_, offset) && image_[offset] == kLogicalVolumeDescriptor) descriptors.push_back(offset);
+  }
+  ASSERT_FALSE(descriptors.empty());
+  for (const Case& c : cases) {
+    std::string damaged = image_;
+    for (const size_t lvd : descriptors) {
+      PutLittleEndian(damaged, lvd + kFileSetLocation, c.length, 4);
+      PutLittleEndian(damaged, lvd + kFileSetLocation + 4, c.block, 4);
+      PutLittleEndian(damaged, lvd + kFileSetLocation + 8, c.partition, 2);
+    }
+    EXPECT_EQ(ReadAll(damaged), 0) << c.block;
+  }
+}
+
+TEST(WildcardTest, LastComponentWithoutRegardToCase) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.mpls", "00800.mpls", true}, {"*.mpls", "00800.MPLS", true}, {"*.IFO", "vts_01_0.ifo", true},
+      {"*.IFO", "VTS_01_0.BUP", false}, {"*.IFO", "IFO", false},      {"*", "", true},
+      {"VTS_0?_0.IFO", "VTS_01_0.IFO", true}, {"VTS_0?_0.IFO", "VTS_1_0.IFO", false}, {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYbZ", false}, {"*.mpls", "x.mpls.bak", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(io::MatchesWildcard(c.mask, c.name), c.matches) << c.mask << " " << c.name;
+}
+
+}  // namespace
