@@ -64,6 +64,9 @@ void RefuseEndlessFileSetArea(unsigned char* block) {
 // it is the first member, so that address is also the volume's.
 struct Volume {
   udfread_block_input input{};
+  // The library reports damaged images on standard error; while an image is open that
+  // goes nowhere (the program itself writes only to standard output).
+  platform::StandardErrorSilenced quiet;
   platform::ImageFile file;
   udfread* udf = nullptr;
   std::int64_t blocks_left = kBlockBudget;
@@ -108,11 +111,10 @@ struct Volume {
   }
 };
 
-// Runs one call into the library: its complaints about damaged images go nowhere, and
-// an abandoned read ends in `on_abandon`.
+// Runs one call into the library with a fresh read budget; an abandoned read ends in
+// `on_abandon`.
 template <typename Call, typename Result>
 auto Guarded(Volume& volume, Call call, Result on_abandon) -> decltype(call()) {
-  platform::StandardErrorSilenced quiet;
   volume.Begin();
   try {
     return call();
