@@ -156,6 +156,32 @@ TEST_F(SampleDiscImages, NoImageOrNoStructureFindsNothing) {
   EXPECT_EQ(RunCli({dir_ / "bluray.iso/BDMV"}), kNoStructure);
 }
 
+// The exports with names from the chapter database: the same files and log rows for the
+// image as for the folder.
+TEST_F(SampleDiscImages, NamedExportsAsForTheFolder) {
+  TESSELLA_NEED_DATABASE();
+  test_support::DatabaseBlock block(212);
+  block.AddUser("images212", "pw");
+  test_support::MovieRow movie{block.Fid(1), "Image"};
+  movie.sprache = test_support::SqlLiteral("German");
+  block.AddMovie(movie);
+  std::vector<test_support::ChapterRow> rows;
+  for (int k = 1; k <= 30; ++k) rows.push_back({1, k, "Kapitel " + std::to_string(k), "", "", 0});
+  block.AddChapters(block.Fid(1), rows);
+  const std::vector<std::string> login{"--user=images212", "--pass=pw", "--mid=" + std::to_string(block.Fid(1))};
+  const auto named = [&](std::vector<std::string> args, const RunOptions& options) {
+    args.insert(args.end(), login.begin(), login.end());
+    return test_support::RunCliOn(block.server_folder(), args, options);
+  };
+  for (const std::string option : {"--ogg=named", "--xml=named"}) {
+    ExpectSameOutput(Bluray(), {"00800", option}, named);
+    ExpectSameOutput(Dvd(), {"VTS_01_0", "1", option}, named);
+  }
+  const test_support::SqlRows logs = block.LogRows();
+  ASSERT_EQ(logs.size(), 8u);
+  for (size_t k = 0; k < logs.size(); k += 2) EXPECT_EQ(logs[k].at(3), logs[k + 1].at(3));
+}
+
 // The real IFO and MPLS files of the corpus, each folder of them on an image of its own.
 TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
   const fs::path corpus = test_support::CorpusPath();
