@@ -330,6 +330,38 @@ expect dvd-export-title-set-is-a-folder "$no_ifo" "$program" "$win" 'D:\Extra\VI
 absent dvd-export-missing-no-file "$win/missing.xml"
 
 # ---------------------------------------------------------------------------------------
+# Disc images (UDF, as genisoimage -udf makes them) named by a file path in place of a
+# drive: every command form gives what the same disc gives as a folder. F: holds them.
+if command -v genisoimage >/dev/null; then
+  mkdir -p "$discs/images/Größe"
+  genisoimage -quiet -udf -o "$discs/images/both.iso" "$both"
+  genisoimage -quiet -udf -o "$discs/images/Größe/dvd.iso" "$discs/dvd"
+  printf 'no disc image\r\n%.0s' {1..2000} >"$discs/images/notes.iso"
+  ln -sfn "$discs/images" "$WINEPREFIX/dosdevices/f:"
+  same image-bluray-listing 'F:\both.iso' -- "$both/BDMV"
+  same image-dvd-listing 'F:\Größe\dvd.iso' -- "$discs/dvd/VIDEO_TS"
+  for mpls in "$both"/BDMV/PLAYLIST/*.mpls; do
+    p=$(basename "$mpls" .mpls)
+    same "image-show-playlist-$p" 'F:\both.iso' "$p" -- "$both/BDMV" "$p"
+    export_both "image-bd-$p-ogg" ogg 'F:\both.iso' "$p" -- "$both/BDMV" "$p"
+    export_both "image-bd-$p-xml" xml 'F:\both.iso' "$p" -- "$both/BDMV" "$p"
+  done
+  for entry in "${dvd_titles[@]}"; do
+    read -r vts t <<<"$entry"
+    same "image-show-title-set-$vts-$t" 'F:\Größe\dvd.iso' "$vts" -- "$discs/dvd/VIDEO_TS" "$vts"
+    same "image-dvd-chapters-$vts-$t" 'F:\Größe\dvd.iso' "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
+    export_both "image-dvd-$vts-$t-ogg" ogg 'F:\Größe\dvd.iso' "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
+    export_both "image-dvd-$vts-$t-xml" xml 'F:\Größe\dvd.iso' "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
+  done
+  expect image-playlist-missing "$no_mpls" "$program" "$win" 'F:\both.iso' 77777
+  for form in 'F:\notes.iso' 'F:\missing.iso' 'F:\both.iso\BDMV'; do
+    expect "image-no-structure $form" "$no_structure" "$program" "$win" "$form"
+  done
+else
+  fail "genisoimage is missing (scripts/install-deps installs it): no disc image checks"
+fi
+
+# ---------------------------------------------------------------------------------------
 # Output names: drive paths, non-ASCII letters (the file system gets them in the ANSI
 # code page, so Linux sees the same letters in UTF-8), blanks, an existing file replaced
 # whole, a missing folder, and the default names in the program's folder.
