@@ -148,7 +148,19 @@ TEST_F(SampleDiscImages, NoImageOrNoStructureFindsNothing) {
   fs::create_directories(dir_.path() / "other/FILM");
   test_support::WriteFile(dir_.path() / "other/FILM/readme.txt", "no disc here");
   MakeImage(dir_.path() / "other", dir_.path() / "other.iso");
-  for (const std::string name : {"notes.iso", "empty.iso", "other.iso", "missing.iso"}) {
+  // Empty UDF file systems as udftools makes them: revision 2.01 for a hard disk, and
+  // 2.50 (the Blu-ray revision) for a BD-R, which here comes with a virtual allocation
+  // table that the reader does not read.
+  RunOptions mkudffs;
+  mkudffs.program = "/usr/sbin/mkudffs";
+  for (const std::string media : {"hd", "bdr"}) {
+    const std::string revision = media == "hd" ? "--udfrev=2.01" : "--udfrev=2.50";
+    const test_support::ProgramResult made = test_support::RunProgram(
+        {"--media-type=" + media, revision, "--blocksize=2048", "--new-file", dir_ / ("udf-" + media + ".iso"), "4000"},
+        mkudffs);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+  }
+  for (const std::string name : {"notes.iso", "empty.iso", "other.iso", "missing.iso", "udf-hd.iso", "udf-bdr.iso"}) {
     EXPECT_EQ(RunCli({dir_ / name}), kNoStructure) << name;
     EXPECT_EQ(RunCli({dir_ / name, "00800", "--ogg=x"}), kNoStructure) << name;
   }
