@@ -190,8 +190,9 @@ void PutLittleEndian(std::string& image, size_t offset, std::uint32_t value, int
 }
 
 // The logical volume descriptor names where the file set descriptor lies. An area that
-// ends exactly at the last 32-bit block number, in a partition or none, once made the
-// library's search for that descriptor go on for ever.
+// ends exactly at the last 32-bit block number, in a partition or none, makes the
+// library's search for that descriptor go on for ever; a long one past the image's end
+// makes it ask for millions of blocks that are not there.
 TEST_F(UdfImageTest, FileSetAreaEndingAtTheLastBlockNumberEnds) {
   constexpr int kLogicalVolumeDescriptor = 6;
   constexpr size_t kFileSetLocation = 248;  // long_ad: length, block, partition
@@ -205,6 +206,7 @@ TEST_F(UdfImageTest, FileSetAreaEndingAtTheLastBlockNumberEnds) {
       {0, 0xFFE00000u, 7},     // the same in a partition that does not exist
       {2048, 0xFFFFFFFFu, 0},  // one block, the last one
       {0x3FFFF800u, 0xFFF80000u, 0},
+      {0, 0x100, 0},  // two million blocks, nearly all past the image's end: given up
   };
   std::vector<size_t> descriptors;  // the main one and its reserve copy
   for (size_t offset = 16 * kBlock; offset < image_.size(); offset += kBlock) {
