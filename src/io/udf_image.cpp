@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "common/error.h"
 #include "common/text.h"
@@ -26,10 +26,11 @@ constexpr std::int64_t kBlockSize = UDF_BLOCK_SIZE;
 // ends the library's loops over allocation extents that point back at themselves.
 constexpr std::int64_t kBlockBudget = kLargestDiscFile / kBlockSize + 8192;
 
-// Failed reads the library may still ask for once the budget is spent. Its scan of the
-// file set descriptor area goes on after failed reads and computes the area's end in
-// 32-bit arithmetic, so a damaged descriptor can make that scan endless; past this many
-// refusals the read is abandoned by unwinding out of the library.
+// Refused reads (past the image's end or the budget) one operation may ask for. The
+// library's search of the file set descriptor area goes on after failed reads, over an
+// area of up to two million blocks; past this many refusals the operation is abandoned
+// by unwinding out of the library (built with unwind tables; that search holds no
+// allocation of its own).
 constexpr std::int64_t kRefusedReads = 4096;
 
 struct ReadsAbandoned {};
