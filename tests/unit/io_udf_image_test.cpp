@@ -66,9 +66,10 @@ class UdfImageTest : public testing::Test {
     image_ = MakeImage(dir_.path() / "root");
   }
 
-  // Everything the disc code asks of an image, checked against the files it was made
-  // from. Returns how many files came back whole.
-  int ReadAll(const std::string& bytes) {
+  // Everything the disc code asks of an image. With `exact`, a file that is read must
+  // come back as it went in (a damaged image may also change file bytes, which nothing
+  // in the format can tell). Returns how many files came back whole.
+  int ReadAll(const std::string& bytes, bool exact = true) {
     const std::string path = dir_ / "disc.iso";
     WriteFile(path, bytes);
     const auto files = io::OpenUdfImage(path, path + "/");
@@ -87,7 +88,9 @@ class UdfImageTest : public testing::Test {
         const std::string read = files->Load(inside).bytes();
         const auto known = files_.find(name);
         if (known != files_.end()) {
-          EXPECT_EQ(read, known->second) << name << " read wrong from an image of " << bytes.size() << " bytes";
+          if (exact) {
+            EXPECT_EQ(read, known->second) << name << " read wrong from an image of " << bytes.size() << " bytes";
+          }
           if (read == known->second) ++whole;
         }
         if (name.find(".mpls") != std::string::npos) bluray::ReadPlaylistSummary(*files, inside);
@@ -151,21 +154,29 @@ void FixTagChecksum(std::string& image, size_t offset) {
   image[offset + 4] = static_cast<char>(sum & 0xFF);
 }
 
-bool IsTag(const std::string& image, size_t offset) {
-  if (offset + 16 > image.size() || image[offset + 1] != 0) return false;
+bool TagChecksumHolds(const std::string& image, size_t offset) {
+  if (offset + 16 > image.size()) return false;
   unsigned sum = 0;
   for (size_t i = 0; i < 16; ++i) {
     if (i != 4) sum += static_cast<unsigned char>(image[offset + i]);
   }
-  return static_cast<unsigned char>(image[offset + 4]) == (sum & 0xFF) && image[offset] != 0;
+  return static_cast<unsigned char>(image[offset + 4]) == (sum & 0xFF);
 }
 
-// Random bytes changed inside the descriptors, directories and file entries, with their
+// A volume descriptor's tag (identifiers 1 to 255).
+bool IsTag(const std::string& image, size_t offset) {
+  return TagChecksumHolds(image, offset) && image[offset] != 0 && image[offset + 1] == 0;
+}
+
+// Random bytes changed inside the descriptors, folders and file entries, with their
 // tag checksums set again so that the reader goes on to read the changed fields.
-TEST_F(UdfImageTest, MutatedDescriptorsReadWholeFilesOrFail) {
+TEST_F(UdfImageTest, MutatedStructuresReadOrFailCleanly) {
+  // Volume descriptors (1 to 9) and file structures (256 to 266): file set descriptor,
+  // file identifiers, file entries, extended file entries.
   std::vector<size_t> tags;
   for (size_t offset = 0; offset + 16 <= image_.size(); offset += 2) {
-    if (IsTag(image_, offset)) tags.push_back(offset);
+    const unsigned id = static_cast<unsigned char>(image_[offset]) | static_cast<unsigned char>(image_[offset + 1]) << 8;
+    if (((id >= 1 && id <= 9) || (id >= 256 && id <= 266)) && TagChecksumHolds(image_, offset)) tags.push_back(offset);
   }
   ASSERT_GT(tags.size(), 10u);
   std::mt19937 random(12);
@@ -181,7 +192,7 @@ TEST_F(UdfImageTest, MutatedDescriptorsReadWholeFilesOrFail) {
       FixTagChecksum(damaged, tag);
     }
     for (const size_t tag : tags) FixTagChecksum(damaged, tag);
-    ReadAll(damaged);
+    ReadAll(damaged, false);
   }
 }
 
@@ -221,6 +232,63 @@ TEST_F(UdfImageTest, FileSetAreaEndingAtTheLastBlockNumberEnds) {
       PutLittleEndian(damaged, lvd + kFileSetLocation + 8, c.partition, 2);
     }
     EXPECT_EQ(ReadAll(damaged), 0) << c.block;
+  }
+}
+
+// The file identifier (tag 257) of the entry `name`: its offset in the image, or 0.
+// Byte map: 19 L_FI, 20..35 ICB (long_ad: 4 length, 4 block, 2 partition, 6 own use),
+// 36, 37 L_IU, then L_IU bytes and the name (a compression byte 8, one byte a letter).
+size_t FileIdentifier(const std::string& image, const std::string& name) {
+  constexpr int kFileIdentifier = 257;
+  for (size_t offset = 0; offset + 40 + name.size() <= image.size(); offset += 4) {
+    if (static_cast<unsigned char>(image[offset]) != (kFileIdentifier & 0xFF) || image[offset + 1] != 1 ||
+        !TagChecksumHolds(image, offset)) {
+      continue;
+    }
+    const size_t name_length = static_cast<unsigned char>(image[offset + 19]);
+    const size_t own_use = static_cast<unsigned char>(image[offset + 36]) |
+                           static_cast<size_t>(static_cast<unsigned char>(image[offset + 37])) << 8;
+    const size_t name_at = offset + 38 + own_use;
+    if (name_length == name.size() + 1 && name_at + name_length <= image.size() &&
+        image.compare(name_at + 1, name.size(), name) == 0) {
+      return offset;
+    }
+  }
+  return 0;
+}
+
+// A folder entry that leads back to its own folder, or to the root: the names the disc
+// code asks for are looked up along their path only, so a loop is never walked round,
+// and the files that still have their place are read whole.
+TEST_F(UdfImageTest, FolderLoopsEndInNotFound) {
+  const size_t bdmv = FileIdentifier(image_, "BDMV");
+  const size_t playlist = FileIdentifier(image_, "PLAYLIST");
+  const size_t video_ts = FileIdentifier(image_, "VIDEO_TS");
+  ASSERT_NE(bdmv, 0u);
+  ASSERT_NE(playlist, 0u);
+  ASSERT_NE(video_ts, 0u);
+  constexpr size_t kIcb = 20;
+  struct Case {
+    const char* what;
+    size_t entry;   // the entry changed
+    size_t target;  // the entry whose folder it now leads to
+  };
+  const Case cases[] = {
+      {"PLAYLIST is BDMV", playlist, bdmv},
+      {"BDMV is VIDEO_TS", bdmv, video_ts},
+  };
+  for (const Case& c : cases) {
+    std::string damaged = image_;
+    damaged.replace(c.entry + kIcb, 16, image_.substr(c.target + kIcb, 16));
+    FixTagChecksum(damaged, c.entry);
+    const std::string path = dir_ / "disc.iso";
+    WriteFile(path, damaged);
+    const auto files = io::OpenUdfImage(path, path + "/");
+    ASSERT_TRUE(files) << c.what;
+    EXPECT_FALSE(files->MatchesAny(path + "/BDMV/PLAYLIST/*.mpls")) << c.what;
+    EXPECT_FALSE(files->FileExists(path + "/BDMV/PLAYLIST/PLAYLIST/PLAYLIST/00801.mpls")) << c.what;
+    EXPECT_TRUE(files->FileExists(path + "/VIDEO_TS/VTS_01_0.IFO")) << c.what;
+    EXPECT_EQ(ReadAll(damaged), 2) << c.what << ": the title sets are still read whole";
   }
 }
 
