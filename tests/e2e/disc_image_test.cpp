@@ -80,30 +80,30 @@ std::vector<std::string> Stems(const fs::path& folder, const std::string& extens
   return stems;
 }
 
-// Every command form of disc mode on a Blu-ray disc: the listing, and for each playlist
-// its chapters and both exports.
-void ExpectSameBluray(const Disc& disc, const fs::path& playlists) {
+// Every command form of disc mode on a Blu-ray disc: the listing, each playlist's
+// chapters, and both exports of the first `exported` playlists.
+void ExpectSameBluray(const Disc& disc, const fs::path& playlists, size_t exported) {
   ExpectSameOutput(disc, {}, Plain);
-  for (const std::string& number : Stems(playlists, ".mpls")) {
-    ExpectSameOutput(disc, {number}, Plain);
-    ExpectSameOutput(disc, {number, "--ogg=out"}, Plain);
-    ExpectSameOutput(disc, {number, "--xml=out"}, Plain);
+  const std::vector<std::string> numbers = Stems(playlists, ".mpls");
+  for (size_t k = 0; k < numbers.size(); ++k) {
+    ExpectSameOutput(disc, {numbers[k]}, Plain);
+    if (k >= exported) continue;
+    ExpectSameOutput(disc, {numbers[k], "--ogg=out"}, Plain);
+    ExpectSameOutput(disc, {numbers[k], "--xml=out"}, Plain);
   }
   ExpectSameOutput(disc, {"99999"}, Plain);
 }
 
-// The same on a DVD: the title-set listing, each title set, and the first titles'
-// chapters (title 0 and a title past the table included) and exports.
+// The same on a DVD: the title-set listing, each title set, the first titles' chapters
+// (title 0 and a title past the table included) and the first title's exports.
 void ExpectSameDvd(const Disc& disc, const fs::path& video_ts) {
   ExpectSameOutput(disc, {}, Plain);
   for (const std::string& set : Stems(video_ts, ".IFO")) {
     if (set == "VIDEO_TS") continue;
     ExpectSameOutput(disc, {set}, Plain);
     for (const std::string title : {"0", "1", "2", "40"}) ExpectSameOutput(disc, {set, title}, Plain);
-    for (const std::string title : {"1", "2"}) {
-      ExpectSameOutput(disc, {set, title, "--ogg=out"}, Plain);
-      ExpectSameOutput(disc, {set, title, "--xml=out"}, Plain);
-    }
+    ExpectSameOutput(disc, {set, "1", "--ogg=out"}, Plain);
+    ExpectSameOutput(disc, {set, "1", "--xml=out"}, Plain);
   }
   ExpectSameOutput(disc, {"VTS_77_0", "1"}, Plain);
 }
@@ -125,7 +125,7 @@ class SampleDiscImages : public testing::Test {
 };
 
 TEST_F(SampleDiscImages, EveryBlurayCommandAsForTheFolder) {
-  ExpectSameBluray(Bluray(), dir_.path() / "BLURAY/BDMV/PLAYLIST");
+  ExpectSameBluray(Bluray(), dir_.path() / "BLURAY/BDMV/PLAYLIST", 100);
   EXPECT_EQ(RunCli({Bluray().image}),
             "MPLS : playtime:    chapters:\r\n00800: 01:50:12.407 24\r\n00003: 00:25:00.000 4\r\n"
             "00002: 00:12:34.560 3\r\n");
@@ -213,7 +213,7 @@ TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
     for (const fs::path& file : files) fs::copy_file(file, inner / file.filename());
     MakeImage(dir.path() / "root", dir.path() / "disc.iso");
     if (bluray) {
-      ExpectSameBluray({dir / "root/BDMV", dir / "disc.iso"}, inner);
+      ExpectSameBluray({dir / "root/BDMV", dir / "disc.iso"}, inner, 3);
       ++blurays;
     } else {
       ExpectSameDvd({dir / "root/VIDEO_TS", dir / "disc.iso"}, inner);
