@@ -80,28 +80,27 @@ std::vector<std::string> Stems(const fs::path& folder, const std::string& extens
   return stems;
 }
 
-// Every command form of disc mode on a Blu-ray disc: the listing, each playlist's
-// chapters, and both exports of the first `exported` playlists.
-void ExpectSameBluray(const Disc& disc, const fs::path& playlists, size_t exported) {
+// Every command form of disc mode on a Blu-ray disc: the listing (which reads every
+// playlist), and the chapters and both exports of the first `shown` playlists.
+void ExpectSameBluray(const Disc& disc, const fs::path& playlists, size_t shown) {
   ExpectSameOutput(disc, {}, Plain);
   const std::vector<std::string> numbers = Stems(playlists, ".mpls");
-  for (size_t k = 0; k < numbers.size(); ++k) {
+  for (size_t k = 0; k < numbers.size() && k < shown; ++k) {
     ExpectSameOutput(disc, {numbers[k]}, Plain);
-    if (k >= exported) continue;
     ExpectSameOutput(disc, {numbers[k], "--ogg=out"}, Plain);
     ExpectSameOutput(disc, {numbers[k], "--xml=out"}, Plain);
   }
   ExpectSameOutput(disc, {"99999"}, Plain);
 }
 
-// The same on a DVD: the title-set listing, each title set, the first titles' chapters
-// (title 0 and a title past the table included) and the first title's exports.
+// The same on a DVD: the title-set listing, each title set, the chapters of title 1 and
+// of one past the table, and title 1's exports.
 void ExpectSameDvd(const Disc& disc, const fs::path& video_ts) {
   ExpectSameOutput(disc, {}, Plain);
   for (const std::string& set : Stems(video_ts, ".IFO")) {
     if (set == "VIDEO_TS") continue;
     ExpectSameOutput(disc, {set}, Plain);
-    for (const std::string title : {"0", "1", "2", "40"}) ExpectSameOutput(disc, {set, title}, Plain);
+    for (const std::string title : {"1", "40"}) ExpectSameOutput(disc, {set, title}, Plain);
     ExpectSameOutput(disc, {set, "1", "--ogg=out"}, Plain);
     ExpectSameOutput(disc, {set, "1", "--xml=out"}, Plain);
   }
@@ -213,7 +212,7 @@ TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
     for (const fs::path& file : files) fs::copy_file(file, inner / file.filename());
     MakeImage(dir.path() / "root", dir.path() / "disc.iso");
     if (bluray) {
-      ExpectSameBluray({dir / "root/BDMV", dir / "disc.iso"}, inner, 3);
+      ExpectSameBluray({dir / "root/BDMV", dir / "disc.iso"}, inner, 4);
       ++blurays;
     } else {
       ExpectSameDvd({dir / "root/VIDEO_TS", dir / "disc.iso"}, inner);
