@@ -120,7 +120,8 @@ void TtessellaPilotCLI::RunDiscMode() {
   }
 }
 
-void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::string& folder, const std::string& file_name, int count) {
+void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::string& folder, const std::string& file_name,
+                                    int count) {
   const std::int32_t title = common::ToIntegerOr(Parameter(3), -1);
   switch (count) {
     case 1:

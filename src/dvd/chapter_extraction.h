@@ -11,12 +11,12 @@
 
 namespace dvd {
 
-// The chapter starts of program chain `chain` (from 1) of a title-set file, as nanosecond timecodes from the start of the chain. The first
-// entry is always "00:00:00.000000000". Programs are matched in map order, one per cell:
-// a program whose entry cell is not after its predecessor's (or lies beyond the last
-// cell) is never matched, and neither are the programs after it. The last program, when
-// matched, becomes kShortChapterNotice unless the chain's playback time exceeds its start
-// by more than 2 seconds.
+// The chapter starts of program chain `chain` (from 1) of a title-set file, as nanosecond
+// timecodes from the start of the chain. The first entry is always "00:00:00.000000000".
+// Programs are matched in map order, one per cell: a program whose entry cell is not
+// after its predecessor's (or lies beyond the last cell) is never matched, and neither
+// are the programs after it. The last program, when matched, becomes kShortChapterNotice
+// unless the chain's playback time exceeds its start by more than 2 seconds.
 // Fails with "Stream read error" or a number conversion error of an undecodable playback
 // time anywhere in the chain; no partial list.
 chapters::ChapterTimeList ExtractDvdChapters(const io::FileImage& image, std::int32_t chain);

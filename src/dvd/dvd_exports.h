@@ -9,7 +9,9 @@
 
 namespace dvd {
 
-void ExportDvdOgg(const io::DiscFiles& files, const std::string& ifo_path, const std::string& output_name, std::int32_t title);
-void ExportDvdXml(const io::DiscFiles& files, const std::string& ifo_path, const std::string& output_name, std::int32_t title);
+void ExportDvdOgg(const io::DiscFiles& files, const std::string& ifo_path, const std::string& output_name,
+                  std::int32_t title);
+void ExportDvdXml(const io::DiscFiles& files, const std::string& ifo_path, const std::string& output_name,
+                  std::int32_t title);
 
 }  // namespace dvd

@@ -5,18 +5,20 @@
 
 namespace dvd {
 
-void ExportDvdOggNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path, const std::string& output_name,
-                       const std::string& user, const std::string& password, const std::string& movie_id) {
+void ExportDvdOggNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path,
+                       const std::string& output_name, const std::string& user, const std::string& password,
+                       const std::string& movie_id) {
   db::ExportNamedDiscChapters(
-      chapters::ChapterFileFormat::kOgg, [&] { return ExtractDvdChapters(files.Load(ifo_path), title); }, output_name, user,
-      password, movie_id, "DVD");
+      chapters::ChapterFileFormat::kOgg, [&] { return ExtractDvdChapters(files.Load(ifo_path), title); }, output_name,
+      user, password, movie_id, "DVD");
 }
 
-void ExportDvdXmlNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path, const std::string& output_name,
-                       const std::string& user, const std::string& password, const std::string& movie_id) {
+void ExportDvdXmlNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path,
+                       const std::string& output_name, const std::string& user, const std::string& password,
+                       const std::string& movie_id) {
   db::ExportNamedDiscChapters(
-      chapters::ChapterFileFormat::kXml, [&] { return ExtractDvdChapters(files.Load(ifo_path), title); }, output_name, user,
-      password, movie_id, "DVD");
+      chapters::ChapterFileFormat::kXml, [&] { return ExtractDvdChapters(files.Load(ifo_path), title); }, output_name,
+      user, password, movie_id, "DVD");
 }
 
 }  // namespace dvd

@@ -9,9 +9,11 @@
 
 namespace dvd {
 
-void ExportDvdOggNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path, const std::string& output_name,
-                       const std::string& user, const std::string& password, const std::string& movie_id);
-void ExportDvdXmlNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path, const std::string& output_name,
-                       const std::string& user, const std::string& password, const std::string& movie_id);
+void ExportDvdOggNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path,
+                       const std::string& output_name, const std::string& user, const std::string& password,
+                       const std::string& movie_id);
+void ExportDvdXmlNamed(const io::DiscFiles& files, std::int32_t title, const std::string& ifo_path,
+                       const std::string& output_name, const std::string& user, const std::string& password,
+                       const std::string& movie_id);
 
 }  // namespace dvd

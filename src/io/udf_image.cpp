@@ -107,7 +107,8 @@ struct Volume {
     }
     volume.blocks_left -= available;
     if (!volume.file.ReadAt(first * kBlockSize, buffer, static_cast<std::size_t>(available * kBlockSize))) return -1;
-    for (std::int64_t k = 0; k < available; ++k) RefuseEndlessFileSetArea(static_cast<unsigned char*>(buffer) + k * kBlockSize);
+    auto* blocks_read = static_cast<unsigned char*>(buffer);
+    for (std::int64_t k = 0; k < available; ++k) RefuseEndlessFileSetArea(blocks_read + k * kBlockSize);
     return static_cast<int>(available);
   }
 };

@@ -121,7 +121,8 @@ TEST(DvdChapterExtractionTest, MissingFileNamesThePath) {
   fixtures::IfoTitleSet set;
   set.chains.push_back(fixtures::OneProgramPerCell({PalTime(0, 0, 10), PalTime(0, 0, 5)}));
   fixtures::WriteIfo(path, set);
-  EXPECT_EQ(dvd::ExtractDvdChapters(io::FileImage::Load(path), 1), (ChapterTimeList{"00:00:00.000000000", "00:00:10.000000000"}));
+  EXPECT_EQ(dvd::ExtractDvdChapters(io::FileImage::Load(path), 1),
+            (ChapterTimeList{"00:00:00.000000000", "00:00:10.000000000"}));
 }
 
 // Every prefix of a title-set file either holds every byte a read needs, and gives the

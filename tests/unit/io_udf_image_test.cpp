@@ -175,7 +175,8 @@ TEST_F(UdfImageTest, MutatedStructuresReadOrFailCleanly) {
   // file identifiers, file entries, extended file entries.
   std::vector<size_t> tags;
   for (size_t offset = 0; offset + 16 <= image_.size(); offset += 2) {
-    const unsigned id = static_cast<unsigned char>(image_[offset]) | static_cast<unsigned char>(image_[offset + 1]) << 8;
+    const unsigned low = static_cast<unsigned char>(image_[offset]);
+    const unsigned id = low | static_cast<unsigned>(static_cast<unsigned char>(image_[offset + 1])) << 8;
     if (((id >= 1 && id <= 9) || (id >= 256 && id <= 266)) && TagChecksumHolds(image_, offset)) tags.push_back(offset);
   }
   ASSERT_GT(tags.size(), 10u);
