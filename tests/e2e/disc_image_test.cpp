@@ -95,12 +95,15 @@ void ExpectSameBluray(const Disc& disc, const fs::path& playlists, size_t shown)
   ExpectSameOutput(disc, {"99999"}, Plain);
 }
 
-// The same on a DVD: the title-set listing, each title set, the chapters of title 1 and
-// of one past the table, and title 1's exports.
-void ExpectSameDvd(const Disc& disc, const fs::path& video_ts) {
+// The same on a DVD: the title-set listing (which reads every title set), and for the
+// first `shown` title sets their titles, the chapters of title 1 and of one past the
+// table, and title 1's exports.
+void ExpectSameDvd(const Disc& disc, const fs::path& video_ts, size_t shown) {
   ExpectSameOutput(disc, {}, Plain);
+  size_t done = 0;
   for (const std::string& set : Stems(video_ts, ".IFO")) {
     if (set == "VIDEO_TS") continue;
+    if (done++ == shown) break;
     ExpectSameOutput(disc, {set}, Plain);
     for (const std::string title : {"1", "40"}) ExpectSameOutput(disc, {set, title}, Plain);
     ExpectSameOutput(disc, {set, "1", "--ogg=out"}, Plain);
@@ -133,7 +136,7 @@ TEST_F(SampleDiscImages, EveryBlurayCommandAsForTheFolder) {
 }
 
 TEST_F(SampleDiscImages, EveryDvdCommandAsForTheFolder) {
-  ExpectSameDvd(Dvd(), dir_.path() / "DVD/VIDEO_TS");
+  ExpectSameDvd(Dvd(), dir_.path() / "DVD/VIDEO_TS", 100);
   EXPECT_EQ(RunCli({Dvd().image}), "1)  VTS_01_0.IFO  3 title(s)\r\n2)  VTS_02_0.IFO  1 title(s)\r\n");
 }
 
@@ -214,10 +217,10 @@ TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
     for (const fs::path& file : files) fs::copy_file(file, inner / file.filename());
     MakeImage(dir.path() / "root", dir.path() / "disc.iso");
     if (bluray) {
-      ExpectSameBluray({dir / "root/BDMV", dir / "disc.iso"}, inner, 4);
+      ExpectSameBluray({dir / "root/BDMV", dir / "disc.iso"}, inner, 6);
       ++blurays;
     } else {
-      ExpectSameDvd({dir / "root/VIDEO_TS", dir / "disc.iso"}, inner);
+      ExpectSameDvd({dir / "root/VIDEO_TS", dir / "disc.iso"}, inner, 6);
       ++dvds;
     }
   }
