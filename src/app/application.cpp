@@ -1,13 +1,14 @@
 #include "app/application.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/disc_path.h"
 #include "app/help.h"
+#include "app/named_disc_exports.h"
 #include "app/options.h"
 #include "bluray/bluray_exports.h"
-#include "bluray/bluray_named_exports.h"
 #include "bluray/playlist_listings.h"
 #include "common/console.h"
 #include "common/error.h"
@@ -16,13 +17,13 @@
 #include "db/database_mode.h"
 #include "dvd/dvd_exports.h"
 #include "dvd/dvd_listings.h"
-#include "dvd/dvd_named_exports.h"
 #include "platform/platform.h"
 
 namespace app {
 
 namespace {
 
+using chapters::ChapterFileFormat;
 using common::StartsWith;
 using common::SystemToUtf8;
 using common::WriteLine;
@@ -30,6 +31,36 @@ using common::WriteLine;
 // Where an escaped exception is reported to have arisen; any eight hex digits serve.
 constexpr unsigned kOperationErrorAddress = 0x00401000;
 constexpr size_t kReportLimit = 255;
+
+// The parameter counts of the disc-mode forms. Each form's export option is its last
+// parameter; the named exports add "--user=", "--pass=" and "--mid=".
+constexpr int kDiscListing = 1;            // disc
+constexpr int kDvdTitleSetListing = 2;     // disc, title set
+constexpr int kDvdTitleListing = 3;        // disc, title set, title
+constexpr int kDvdExport = 4;              // disc, title set, title, export option
+constexpr int kDvdNamedExport = 7;         // ... and the three database parameters
+constexpr int kBlurayPlaylistListing = 2;  // disc, playlist
+constexpr int kBlurayExport = 3;           // disc, playlist, export option
+constexpr int kBlurayNamedExport = 6;      // ... and the three database parameters
+// Database mode: "--user=", "--pass=", the work ("--mid=", "--range=", "--title="), then
+// the export option of a movie.
+constexpr int kDatabaseExportPosition = 4;
+
+// The chapter file that an export option ("--ogg=..." or "--xml=...") asks for.
+std::optional<ChapterFileFormat> RequestedFormat(const std::string& export_option) {
+  if (StartsWith(export_option, "--ogg=")) return ChapterFileFormat::kOgg;
+  if (StartsWith(export_option, "--xml=")) return ChapterFileFormat::kXml;
+  return std::nullopt;
+}
+
+// The output name given with the format's option, in UTF-8.
+std::string OutputName(ChapterFileFormat format) {
+  return SystemToUtf8(OptionValue(format == ChapterFileFormat::kOgg ? "ogg" : "xml"));
+}
+
+Credentials ReadCredentials() {
+  return {SystemToUtf8(OptionValue("user")), SystemToUtf8(OptionValue("pass")), OptionValue("mid")};
+}
 
 }  // namespace
 
@@ -77,12 +108,11 @@ void TtessellaPilotCLI::RunCommandLine() {
 
 void TtessellaPilotCLI::RunDatabaseMode() {
   if (!CheckDatabaseParameters()) return;
-  std::string user = SystemToUtf8(OptionValue("user"));
-  std::string password = SystemToUtf8(OptionValue("pass"));
+  const Credentials credentials = ReadCredentials();
   std::string value;
   std::string kind;
   if (OptionPresent("mid")) {
-    value = OptionValue("mid");
+    value = credentials.movie_id;
     kind = "m";
   }
   if (OptionPresent("range")) {
@@ -93,7 +123,7 @@ void TtessellaPilotCLI::RunDatabaseMode() {
     value = SystemToUtf8(OptionValue("title"));
     kind = "t";
   }
-  db::RunDatabaseMode(user, password, value, kind, Parameter(4));
+  db::RunDatabaseMode(credentials.user, credentials.password, value, kind, Parameter(kDatabaseExportPosition));
 }
 
 void TtessellaPilotCLI::RunDiscMode() {
@@ -106,7 +136,7 @@ void TtessellaPilotCLI::RunDiscMode() {
     RunDvdCases(folder, folder + Parameter(2) + ".IFO", count);
   } else if (structure == "Bluray") {
     const std::string folder = ResolveBlurayFolder(disc_path);
-    if (count == 1) {
+    if (count == kDiscListing) {
       bluray::ListPlaylists(folder);
     } else {
       RunBlurayCases(folder + Parameter(2) + ".mpls", count);
@@ -119,33 +149,26 @@ void TtessellaPilotCLI::RunDiscMode() {
 void TtessellaPilotCLI::RunDvdCases(const std::string& folder, const std::string& file_name, int count) {
   const std::int32_t title = common::ToIntegerOr(Parameter(3), -1);
   switch (count) {
-    case 1:
+    case kDiscListing:
       dvd::ListDvdTitleSets(folder);
       break;
-    case 2:
+    case kDvdTitleSetListing:
       dvd::ShowTitleSet(file_name);
       break;
-    case 3:
+    case kDvdTitleListing:
       dvd::ShowDvdTitleChapters(file_name, title);
       break;
-    case 4: {
+    case kDvdExport: {
       if (!dvd::CheckIfoFile(file_name) || !dvd::CheckTitleNumber(title)) return;
-      const std::string option = Parameter(4);
-      if (StartsWith(option, "--ogg=")) dvd::ExportDvdOgg(file_name, SystemToUtf8(OptionValue("ogg")), title);
-      if (StartsWith(option, "--xml=")) dvd::ExportDvdXml(file_name, SystemToUtf8(OptionValue("xml")), title);
+      if (const auto format = RequestedFormat(Parameter(kDvdExport))) {
+        dvd::ExportDvdChapters(*format, file_name, title, OutputName(*format));
+      }
       break;
     }
-    case 7: {
+    case kDvdNamedExport: {
       if (!dvd::CheckIfoFile(file_name) || !CheckMySqlLibrary() || !dvd::CheckTitleNumber(title)) return;
-      const std::string user = SystemToUtf8(OptionValue("user"));
-      const std::string password = SystemToUtf8(OptionValue("pass"));
-      const std::string movie_id = OptionValue("mid");
-      const std::string option = Parameter(4);
-      if (StartsWith(option, "--ogg=")) {
-        dvd::ExportDvdOggNamed(title, file_name, SystemToUtf8(OptionValue("ogg")), user, password, movie_id);
-      }
-      if (StartsWith(option, "--xml=")) {
-        dvd::ExportDvdXmlNamed(title, file_name, SystemToUtf8(OptionValue("xml")), user, password, movie_id);
+      if (const auto format = RequestedFormat(Parameter(kDvdExport))) {
+        ExportDvdChaptersNamed(*format, file_name, title, OutputName(*format), ReadCredentials());
       }
       break;
     }
@@ -155,27 +178,18 @@ void TtessellaPilotCLI::RunDvdCases(const std::string& folder, const std::string
 }
 
 void TtessellaPilotCLI::RunBlurayCases(const std::string& file_name, int count) {
-  const std::string option = Parameter(3);
+  const auto format = RequestedFormat(Parameter(kBlurayExport));
   switch (count) {
-    case 2:
+    case kBlurayPlaylistListing:
       bluray::ShowPlaylist(file_name);
       break;
-    case 3:
+    case kBlurayExport:
       if (!bluray::CheckPlaylistFile(file_name)) return;
-      if (StartsWith(option, "--ogg=")) bluray::ExportBlurayOgg(file_name, SystemToUtf8(OptionValue("ogg")));
-      if (StartsWith(option, "--xml=")) bluray::ExportBlurayXml(file_name, SystemToUtf8(OptionValue("xml")));
+      if (format) bluray::ExportBlurayChapters(*format, file_name, OutputName(*format));
       break;
-    case 6: {
+    case kBlurayNamedExport: {
       if (!CheckMySqlLibrary() || !CheckNamedExportParameters()) return;
-      const std::string user = SystemToUtf8(OptionValue("user"));
-      const std::string password = SystemToUtf8(OptionValue("pass"));
-      const std::string movie_id = OptionValue("mid");
-      if (StartsWith(option, "--ogg=")) {
-        bluray::ExportBlurayOggNamed(file_name, SystemToUtf8(OptionValue("ogg")), user, password, movie_id);
-      }
-      if (StartsWith(option, "--xml=")) {
-        bluray::ExportBlurayXmlNamed(file_name, SystemToUtf8(OptionValue("xml")), user, password, movie_id);
-      }
+      if (format) ExportBlurayChaptersNamed(*format, file_name, OutputName(*format), ReadCredentials());
       break;
     }
     default:

@@ -1,13 +1,14 @@
-// The Blu-ray exports without names: one playlist's chapters as OGG chapter text or
+// The Blu-ray export without names: one playlist's chapters as OGG chapter text or
 // Matroska XML. Errors are printed as one line; nothing is printed on success.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "chapters/disc_chapter_export.h"
 
 namespace bluray {
 
-void ExportBlurayOgg(const std::string& playlist_path, const std::string& output_name);
-void ExportBlurayXml(const std::string& playlist_path, const std::string& output_name);
+void ExportBlurayChapters(chapters::ChapterFileFormat format, const std::string& playlist_path,
+                          const std::string& output_name);
 
 }  // namespace bluray
