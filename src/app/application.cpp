@@ -130,11 +130,11 @@ void TtessellaPilotCLI::RunDiscMode() {
   const std::string disc_path = SystemToUtf8(Parameter(1));
   if (!IsDrivePath(disc_path)) return;
   const int count = ParameterCount();
-  const std::string structure = DetectDiscStructure(disc_path);
-  if (structure == "DVD") {
+  const DiscStructure structure = DetectDiscStructure(disc_path);
+  if (structure == DiscStructure::kDvd) {
     const std::string folder = ResolveDvdFolder(disc_path);
     RunDvdCases(folder, folder + Parameter(2) + ".IFO", count);
-  } else if (structure == "Bluray") {
+  } else if (structure == DiscStructure::kBluray) {
     const std::string folder = ResolveBlurayFolder(disc_path);
     if (count == kDiscListing) {
       bluray::ListPlaylists(folder);

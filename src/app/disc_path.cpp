@@ -27,17 +27,17 @@ bool IsRoot(const std::string& normalised) { return platform::IsDriveRoot(common
 
 }  // namespace
 
-std::string DetectDiscStructure(const std::string& disc_path) {
+DiscStructure DetectDiscStructure(const std::string& disc_path) {
   const std::string p = Normalise(disc_path);
   if (IsRoot(p)) {
-    if (Probe(p + kBdmv + kPlaylist + "*.mpls")) return "Bluray";
-    if (Probe(p + kVideoTs + "*.IFO")) return "DVD";
-    return std::string();
+    if (Probe(p + kBdmv + kPlaylist + "*.mpls")) return DiscStructure::kBluray;
+    if (Probe(p + kVideoTs + "*.IFO")) return DiscStructure::kDvd;
+    return DiscStructure::kNone;
   }
-  if (EndsWith(p, kBdmv) && Probe(p + kPlaylist + "*.mpls")) return "Bluray";
-  if (EndsWith(p, kPlaylist) && Probe(p + "*.mpls")) return "Bluray";
-  if (EndsWith(p, kVideoTs) && Probe(p + "*.IFO")) return "DVD";
-  return std::string();
+  if (EndsWith(p, kBdmv) && Probe(p + kPlaylist + "*.mpls")) return DiscStructure::kBluray;
+  if (EndsWith(p, kPlaylist) && Probe(p + "*.mpls")) return DiscStructure::kBluray;
+  if (EndsWith(p, kVideoTs) && Probe(p + "*.IFO")) return DiscStructure::kDvd;
+  return DiscStructure::kNone;
 }
 
 std::string ResolveDvdFolder(const std::string& disc_path) {

@@ -6,9 +6,11 @@
 
 namespace app {
 
-// "Bluray", "DVD" or empty text for a disc path (UTF-8). A drive root that holds both
-// structures is a Blu-ray.
-std::string DetectDiscStructure(const std::string& disc_path);
+enum class DiscStructure { kNone, kDvd, kBluray };
+
+// The structure found at a disc path (UTF-8). A drive root that holds both structures is
+// a Blu-ray.
+DiscStructure DetectDiscStructure(const std::string& disc_path);
 
 // The VIDEO_TS folder, ending in the separator (UTF-8).
 std::string ResolveDvdFolder(const std::string& disc_path);

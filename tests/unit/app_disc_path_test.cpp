@@ -19,9 +19,9 @@ TEST(DiscPath, FoldersHandedOnEndInTheSeparator) {
   EXPECT_EQ(ResolveBlurayFolder(dir / "a/BDMV/PLAYLIST/"), dir / "a/BDMV/PLAYLIST/");
   EXPECT_EQ(ResolveDvdFolder(dir / "b/VIDEO_TS"), dir / "b/VIDEO_TS/");
   EXPECT_EQ(ResolveDvdFolder(dir / "b"), "");
-  EXPECT_EQ(DetectDiscStructure(dir / "a/BDMV"), "Bluray");
-  EXPECT_EQ(DetectDiscStructure(dir / "b/VIDEO_TS/"), "DVD");
-  EXPECT_EQ(DetectDiscStructure(dir / "b"), "");
+  EXPECT_EQ(DetectDiscStructure(dir / "a/BDMV"), DiscStructure::kBluray);
+  EXPECT_EQ(DetectDiscStructure(dir / "b/VIDEO_TS/"), DiscStructure::kDvd);
+  EXPECT_EQ(DetectDiscStructure(dir / "b"), DiscStructure::kNone);
 }
 
 TEST(DiscPath, DriveRootsAreMountPoints) {
