@@ -109,21 +109,18 @@ void TtessellaPilotCLI::RunCommandLine() {
 void TtessellaPilotCLI::RunDatabaseMode() {
   if (!CheckDatabaseParameters()) return;
   const Credentials credentials = ReadCredentials();
-  std::string value;
-  std::string kind;
-  if (OptionPresent("mid")) {
-    value = credentials.movie_id;
-    kind = "m";
-  }
-  if (OptionPresent("range")) {
-    value = OptionValue("range");
-    kind = "r";
-  }
+  // Parameter 3 names one of the three; when several are given, the title wins over the
+  // range and the range over the movie number.
+  std::string value = credentials.movie_id;
+  db::DatabaseWork work = db::DatabaseWork::kMovie;
   if (OptionPresent("title")) {
     value = SystemToUtf8(OptionValue("title"));
-    kind = "t";
+    work = db::DatabaseWork::kTitle;
+  } else if (OptionPresent("range")) {
+    value = OptionValue("range");
+    work = db::DatabaseWork::kRange;
   }
-  db::RunDatabaseMode(credentials.user, credentials.password, value, kind, Parameter(kDatabaseExportPosition));
+  db::RunDatabaseMode(credentials.user, credentials.password, value, work, Parameter(kDatabaseExportPosition));
 }
 
 void TtessellaPilotCLI::RunDiscMode() {
