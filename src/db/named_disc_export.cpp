@@ -8,7 +8,6 @@
 #include "common/text.h"
 #include "db/chapter_names.h"
 #include "db/login.h"
-#include "db/named_chapter_xml.h"
 
 namespace db {
 
@@ -25,8 +24,12 @@ void ExportNamedDiscChapters(chapters::ChapterFileFormat format,
       const std::vector<std::string> names = GetChapterNames(movie_id);
       chapters::WriteOggChapterFile(file_name, chapters::OggChaptersFromList(read_list(), names));
     } else {
+      // The list first, then the movie's names and its language; chapter k carries name k
+      // when there is one.
       const chapters::ChapterTimeList list = read_list();
-      chapters::WriteChapterXmlFile(BuildNamedChapterXml(list, movie_id), file_name);
+      const std::vector<std::string> names = GetChapterNames(movie_id);
+      const std::string language = GetMovieLanguage(movie_id);
+      chapters::WriteChapterXmlFile(chapters::BuildChapterXmlWithNames(list, names, language), file_name);
     }
     // Only a written file is logged.
     WriteLogEntry("fid=" + movie_id + ":down>CLI:" + std::string(disc) + (ogg ? ">ogg" : ">xml"));
