@@ -82,7 +82,7 @@ void TtessellaPilotCLI::Run() {
       RunCommandLine();
     } catch (const std::exception& error) {
       ReportException(error, kOperationErrorAddress);
-      if (stop_on_exception_) stop_ = true;
+      stop_ = true;
     }
   }
 }

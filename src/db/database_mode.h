@@ -2,7 +2,6 @@
 // movie listing, the movie information or one database export.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace db {
