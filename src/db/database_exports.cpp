@@ -11,10 +11,10 @@
 #include "chapters/timecode.h"
 #include "common/console.h"
 #include "common/text.h"
+#include "db/activity_log.h"
 #include "db/chapter_names.h"
 #include "db/chapter_rows.h"
 #include "db/database_context.h"
-#include "db/login.h"
 
 namespace db {
 

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "db/database_exports.h"
 #include "db/login.h"
+#include "db/movie_id.h"
 #include "db/movie_listings.h"
 
 namespace db {

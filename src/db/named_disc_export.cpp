@@ -6,10 +6,22 @@
 #include "chapters/ogg_chapters.h"
 #include "common/console.h"
 #include "common/text.h"
+#include "db/activity_log.h"
 #include "db/chapter_names.h"
 #include "db/login.h"
+#include "db/movie_id.h"
 
 namespace db {
+
+namespace {
+
+// The movie number must be valid before anything touches the database; then the user
+// logs in.
+bool BeginNamedExport(const std::string& user_name, const std::string& password, const std::string& movie_id) {
+  return CheckMovieId(movie_id) && OpenAndLogIn(user_name, password);
+}
+
+}  // namespace
 
 void ExportNamedDiscChapters(chapters::ChapterFileFormat format,
                              const std::function<chapters::ChapterTimeList()>& read_list,
