@@ -5,7 +5,7 @@
 
 #include "common/error.h"
 #include "common/program_folder.h"
-#include "db/client_version.h"
+#include "db/client_library_load.h"
 #include "platform/platform.h"
 
 #ifndef MARIADB_PACKAGE_VERSION_ID

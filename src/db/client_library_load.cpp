@@ -1,4 +1,4 @@
-#include "db/client_version.h"
+#include "db/client_library_load.h"
 
 #include "common/error.h"
 #include "common/text.h"

@@ -1,4 +1,4 @@
-#include "db/client_version.h"
+#include "db/client_library_load.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace db {
 namespace {
 
-TEST(ClientVersion, OnlyTheExpectedMajorVersionPasses) {
+TEST(ClientLibraryLoad, OnlyTheExpectedMajorVersionPasses) {
   struct Case {
     const char* version_text;
     bool accepted;
@@ -31,7 +31,7 @@ TEST(ClientVersion, OnlyTheExpectedMajorVersionPasses) {
   }
 }
 
-TEST(ClientVersion, MessageNamesExpectedAndFound) {
+TEST(ClientLibraryLoad, MessageNamesExpectedAndFound) {
   try {
     CheckClientVersion("5.1.73", 3);
     FAIL() << "no error";
@@ -40,7 +40,7 @@ TEST(ClientVersion, MessageNamesExpectedAndFound) {
   }
 }
 
-TEST(ClientVersion, LoadMessageNamesTheLibraryTwice) {
+TEST(ClientLibraryLoad, LoadMessageNamesTheLibraryTwice) {
   EXPECT_EQ(LibraryLoadMessage("libmysql.dll"),
             "Can not load default MySQL library (\"libmysql.dll\" or \"libmysql.dll\"). Check your installation.");
 }

@@ -1,5 +1,6 @@
-// The messages of loading the MySQL client library and the test of its version, apart
-// from the library's header so that they can be checked on their own.
+// What loading the MySQL client library reports: the message when the file cannot be
+// loaded and the test of its version, apart from the library's header so that they can
+// be checked on their own.
 #pragma once
 
 #include <string>
