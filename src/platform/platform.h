@@ -1,7 +1,8 @@
 // The operating system as the program sees it: files, folders, code pages, the clock,
-// the console and shared libraries. One implementation per OS (posix.cpp, win32.cpp);
-// nothing else in the program includes an OS header. Paths handed to the file
-// functions are in the system code page; conversion from UTF-8 happens in the caller.
+// the console and shared libraries. One implementation per OS (posix.cpp, win32.cpp),
+// what both share in platform_common.cpp; nothing else in the program includes an OS
+// header. Paths handed to the file functions are in the system code page; conversion
+// from UTF-8 happens in the caller.
 #pragma once
 
 #include <optional>

@@ -18,6 +18,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "platform/platform_common.h"
+
 namespace platform {
 
 const char kPathSeparator = '/';
@@ -30,13 +32,6 @@ bool CodesetIsUtf8() {
   // The C/POSIX locale counts as UTF-8, as modern runtimes do.
   return codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ||
          std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
-}
-
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
 }
 
 // Converts between character sets; an input sequence the target cannot hold becomes
@@ -107,10 +102,6 @@ std::wstring Widen(const std::string& text) {
 }  // namespace
 
 void InitialiseProcess() { std::setlocale(LC_ALL, ""); }
-
-void WriteStdout(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
-
-void FlushStdout() { std::fflush(stdout); }
 
 std::string ProgramFilePath() {
   std::string path(4096, '\0');

@@ -20,19 +20,14 @@
 #include <limits>
 #include <string>
 
+#include "platform/platform_common.h"
+
 namespace platform {
 
 const char kPathSeparator = '\\';
 const char* const kMySqlLibraryFile = "libmySQL.dll";
 
 namespace {
-
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
 
 bool AnsiIsUtf8() { return GetACP() == CP_UTF8; }
 
@@ -117,10 +112,6 @@ void InitialiseProcess() {
   // The program writes CR LF itself; text mode would turn its LF into CR LF again.
   _setmode(_fileno(stdout), _O_BINARY);
 }
-
-void WriteStdout(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
-
-void FlushStdout() { std::fflush(stdout); }
 
 std::string ProgramFilePath() {
   std::string path(MAX_PATH, '\0');
