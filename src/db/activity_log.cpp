@@ -6,7 +6,8 @@
 
 namespace db {
 
-void WriteLogEntry(const std::string& log_text) {
+void LogMovieExport(const std::string& movie_id, std::string_view form) {
+  const std::string log_text = "fid=" + movie_id + ":down>CLI:" + std::string(form);
   const std::string date = platform::LocalDate();
   const std::string time = platform::LocalLongTime();
   RunStatementAndCommit("INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + Quote(CurrentUserId()) + "," +

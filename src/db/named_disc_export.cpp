@@ -44,7 +44,7 @@ void ExportNamedDiscChapters(chapters::ChapterFileFormat format,
       chapters::WriteChapterXmlFile(chapters::BuildChapterXmlWithNames(list, names, language), file_name);
     }
     // Only a written file is logged.
-    WriteLogEntry("fid=" + movie_id + ":down>CLI:" + std::string(disc) + (ogg ? ">ogg" : ">xml"));
+    LogMovieExport(movie_id, std::string(disc) + (ogg ? ">ogg" : ">xml"));
   });
 }
 
