@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "bluray/bluray_exports.h"
 #include "bluray/playlist_listings.h"
+#include "chapters/disc_chapter_export.h"
 #include "common/console.h"
 #include "common/error.h"
 #include "common/integer.h"
@@ -58,6 +59,7 @@ std::string OutputName(ChapterFileFormat format) {
   return SystemToUtf8(OptionValue(format == ChapterFileFormat::kOgg ? "ogg" : "xml"));
 }
 
+// "--user=", "--pass=" and "--mid=", wherever they stand (the last of each counts).
 Credentials ReadCredentials() {
   return {SystemToUtf8(OptionValue("user")), SystemToUtf8(OptionValue("pass")), OptionValue("mid")};
 }
