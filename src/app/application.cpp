@@ -55,8 +55,7 @@ void ReportException(const std::exception& error, unsigned address) {
   std::string message = error.what();
   if (message.empty() || message.back() != '.') message += '.';
   std::string text = std::string("exception at ") + hex + ":\n" + message;
-  if (text.size() > kReportLimit) text.resize(kReportLimit);
-  WriteLine(text);
+  WriteLine(common::FirstCharacters(text, kReportLimit));
 }
 
 void TtessellaPilotCLI::Run() {
@@ -117,13 +116,13 @@ void TtessellaPilotCLI::RunDiscMode() {
   const std::string structure = DetectDiscStructure(disc_path);
   if (structure == "DVD") {
     const std::string folder = ResolveDvdFolder(disc_path);
-    RunDvdCases(folder, folder + Parameter(2) + ".IFO", count);
+    RunDvdCases(folder, ResolveDiscFile(folder, Parameter(2) + ".IFO"), count);
   } else if (structure == "Bluray") {
     const std::string folder = ResolveBlurayFolder(disc_path);
     if (count == 1) {
       bluray::ListPlaylists(folder);
     } else {
-      RunBlurayCases(folder + Parameter(2) + ".mpls", count);
+      RunBlurayCases(ResolveDiscFile(folder, Parameter(2) + ".mpls"), count);
     }
   } else {
     WriteLine("No Bluray or DVD structure detected!");

@@ -78,6 +78,8 @@ std::string FifteenDigitText(double value) {
 double ReadDecimal(std::string_view text) { return ParseFloat(text); }
 
 std::string SecondsToTimecode(double seconds) {
+  // A hostile playlist can end an item before it starts; time before zero is zero.
+  if (!(seconds > 0.0)) seconds = 0.0;
   std::string text = FifteenDigitText(seconds);
   size_t point = text.find('.');
   std::string whole = text.substr(0, point);

@@ -121,6 +121,9 @@ TEST(DvdListings, TitlesOfATitleSet) {
   // the undecodable third chain time ends the listing with its message.
   EXPECT_EQ(RunCli({disc, "VTS_02_0"}), Expected("title-set-odd-times.txt"));
   EXPECT_EQ(RunCli({disc, "VTS_03_0"}), "");
+  // No titles, but too short to hold the program chain table pointer at 204.
+  WriteFile(fs::path(disc) / "VTS_04_0.IFO", std::string(204, '\0'));
+  EXPECT_EQ(RunCli({disc, "VTS_04_0"}), "Stream read error\r\n");
 }
 
 TEST(DvdListings, ChaptersOfATitle) {
