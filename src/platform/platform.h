@@ -49,9 +49,9 @@ bool PatternMatchesAny(const std::string& pattern);
 // How reading a whole file ended.
 enum class ReadResult { kRead, kCannotOpen, kTooLarge };
 
-// Reads a regular file whole into `content`; others may read it meanwhile but not write
-// it. Anything else (a folder, a FIFO, a device) gives kCannotOpen without blocking; a
-// file of more than `max_size` bytes gives kTooLarge before its content is allocated.
+// Reads a regular file whole into `content`. Anything else (a folder, a FIFO, a device)
+// gives kCannotOpen without blocking; a file of more than `max_size` bytes gives
+// kTooLarge before its content is allocated.
 ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content);
 
 // Creates or replaces a file with the given bytes. The bytes go to a short, randomly
