@@ -43,9 +43,15 @@ class OutputFiles : public testing::Test {
     RunOptions options;
     options.cwd = out_;
     if (unprivileged && test_support::RunningAsRoot()) {
-      // Root may write any file; the user whose rights are checked is nobody.
+      // Root may write any file; the user whose rights are checked is nobody, who runs a
+      // copy of the program in the test folder (the build folder may be closed to them).
+      const fs::path bin = dir_.path() / "bin";
+      if (!fs::exists(bin)) {
+        fs::create_directory(bin);
+        test_support::CopyProgramTo(bin, false);
+      }
       args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                 test_support::BuiltProgram().string()});
+                                 (bin / test_support::BuiltProgram().filename()).string()});
       options.program = kSetpriv;
     }
     return test_support::RunCli(args, options);
