@@ -74,8 +74,7 @@ void ReportException(const std::exception& error, unsigned address) {
   std::string message = error.what();
   if (message.empty() || message.back() != '.') message += '.';
   std::string text = std::string("exception at ") + hex + ":\n" + message;
-  if (text.size() > kReportLimit) text.resize(kReportLimit);
-  WriteLine(text);
+  WriteLine(common::FirstCharacters(text, kReportLimit));
 }
 
 void TtessellaPilotCLI::Run() {
@@ -132,13 +131,13 @@ void TtessellaPilotCLI::RunDiscMode() {
   const DiscStructure structure = DetectDiscStructure(disc_path);
   if (structure == DiscStructure::kDvd) {
     const std::string folder = ResolveDvdFolder(disc_path);
-    RunDvdCases(folder, folder + Parameter(2) + ".IFO", count);
+    RunDvdCases(folder, ResolveDiscFile(folder, Parameter(2) + ".IFO"), count);
   } else if (structure == DiscStructure::kBluray) {
     const std::string folder = ResolveBlurayFolder(disc_path);
     if (count == kDiscListing) {
       bluray::ListPlaylists(folder);
     } else {
-      RunBlurayCases(folder + Parameter(2) + ".mpls", count);
+      RunBlurayCases(ResolveDiscFile(folder, Parameter(2) + ".mpls"), count);
     }
   } else {
     WriteLine("No Bluray or DVD structure detected!");

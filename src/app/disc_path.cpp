@@ -55,4 +55,20 @@ std::string ResolveBlurayFolder(const std::string& disc_path) {
   return std::string();
 }
 
+std::string ResolveDiscFile(const std::string& folder, const std::string& name) {
+  const std::string given = folder + name;
+  const std::string system_given = common::Utf8ToSystem(given);
+  if (platform::FileExists(system_given) || name.find_first_of("*?[]\\") != std::string::npos) return given;
+  // Without wildcard characters the pattern matches the name alone, in any letter case.
+  const std::string system_folder = system_given.substr(0, system_given.rfind(platform::kPathSeparator) + 1);
+  std::string found;
+  for (const std::string& entry : platform::FindEntries(system_given)) {
+    if (!platform::FileExists(system_folder + entry)) continue;
+    if (!found.empty()) return given;  // more than one: none is the one meant
+    found = entry;
+  }
+  if (found.empty()) return given;
+  return common::SystemToUtf8(system_folder + found);
+}
+
 }  // namespace app

@@ -73,6 +73,8 @@ std::string ValidateOptions(std::string_view short_letters, std::string_view lon
       bool has_value = equals != std::string_view::npos;
       name = name.substr(0, equals);
       std::string key(name);
+      // The ":" of a list entry marks a value; it is never part of a name.
+      if (key.find(':') != std::string::npos) return InvalidOption(i, name);
       if (HasEntry(entries, key)) {
         if (has_value) {
           return "Option at position " + std::to_string(i) + " does not allow an argument: " + key;

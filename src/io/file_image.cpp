@@ -8,6 +8,11 @@ namespace io {
 
 namespace {
 
+// Far above any real navigation file (IFO files stay below 1 MB, playlists below 100 kB,
+// the format's largest playlist is a few MB), so a file larger than this is no disc
+// file and is refused before its content is allocated.
+constexpr std::size_t kLargestFile = 32u << 20;
+
 void CheckRange(const FileImage& image, std::int64_t position, std::int64_t count) {
   if (position < 0 || count < 0 || position > image.size() || count > image.size() - position) {
     throw common::Error("Stream read error");
@@ -18,9 +23,16 @@ void CheckRange(const FileImage& image, std::int64_t position, std::int64_t coun
 
 FileImage FileImage::Load(const std::string& utf8_path) {
   std::string system_path = common::Utf8ToSystem(utf8_path);
-  auto content = platform::ReadWholeFile(system_path);
-  if (!content) throw common::Error("Unable to open file \"" + system_path + "\"");
-  return FileImage(std::move(*content));
+  std::string content;
+  switch (platform::ReadWholeFile(system_path, kLargestFile, content)) {
+    case platform::ReadResult::kRead:
+      return FileImage(std::move(content));
+    case platform::ReadResult::kTooLarge:
+      throw common::Error("Stream read error");
+    case platform::ReadResult::kCannotOpen:
+      break;
+  }
+  throw common::Error("Unable to open file \"" + system_path + "\"");
 }
 
 std::int32_t ReadBigEndian(const FileImage& image, std::int64_t position, int count) {

@@ -15,7 +15,8 @@ using IntArray = std::vector<std::int32_t>;
 class FileImage {
  public:
   // Reads the whole file (path in UTF-8). Fails with "Unable to open file "path"", the
-  // path in the system code page.
+  // path in the system code page, when it is no regular file or cannot be read, and
+  // with "Stream read error" when it is larger than any real disc file.
   static FileImage Load(const std::string& utf8_path);
   explicit FileImage(std::string bytes) : bytes_(std::move(bytes)) {}
 

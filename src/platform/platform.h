@@ -5,6 +5,7 @@
 // from UTF-8 happens in the caller.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ bool IsDrivePath(std::string_view path);
 // Windows; elsewhere "/" or a mount point (a folder on another device than its parent).
 bool IsDriveRoot(const std::string& normalised_path);
 
-// True when a file (not a folder) of this name exists.
+// True when a regular file of this name exists (a folder, a FIFO or a device does not
+// count).
 bool FileExists(const std::string& path);
 
 // The names (not paths) of the entries matching a wildcard pattern ("folder/*.IFO"),
@@ -45,12 +47,22 @@ std::vector<std::string> FindEntries(const std::string& pattern);
 // True when at least one entry matches the pattern (see FindEntries).
 bool PatternMatchesAny(const std::string& pattern);
 
-// The whole content of a file; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// How reading a whole file ended.
+enum class ReadResult { kRead, kCannotOpen, kTooLarge };
 
-// Creates or replaces a file with the given bytes. The bytes go to a temporary file
-// beside the target, which then takes the target's place, so the target either keeps
-// its old content or holds all the new bytes. False when that cannot be done.
+// Reads a regular file whole into `content`. Anything else (a folder, a FIFO, a device)
+// gives kCannotOpen without blocking; a file of more than `max_size` bytes gives
+// kTooLarge before its content is allocated.
+ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content);
+
+// Creates or replaces a file with the given bytes. The bytes go to a short, randomly
+// named temporary file in the target's folder, which then takes the target's place, so
+// the target either keeps its old content or holds all the new bytes. The new file
+// keeps the old one's permission bits (and owner, where allowed). A symbolic link is
+// written through to its target, except one that belongs to someone else in a
+// world-writable sticky folder. A file the user may not write is not replaced. When only
+// the folder is not writable, an existing file is written in place (and then a failure
+// can leave it partial). False when the file cannot be written.
 bool ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Code pages. The system code page is the ANSI code page on Windows and the locale's

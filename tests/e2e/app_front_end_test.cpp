@@ -74,6 +74,12 @@ TEST(OptionErrors, LongMessagesAreCutTo255Characters) {
   ASSERT_EQ(out.size(), 255u + 2);
   EXPECT_EQ(out.substr(0, 55), "exception at 00000000:\nInvalid option at position 1: \"z");
   EXPECT_EQ(out.substr(255), "\r\n");
+
+  // Characters, not bytes: 54 of the report's own, then 201 two-byte letters.
+  std::string umlauts;
+  for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
+  out = RunCli({"--" + umlauts});
+  EXPECT_EQ(out, "exception at 00000000:\nInvalid option at position 1: \"" + umlauts.substr(0, 2 * 201) + "\r\n");
 }
 
 TEST(DiscMode, SilentWithoutADrivePath) {

@@ -140,6 +140,46 @@ TEST_F(BlurayDiscMode, ListingStopsAtAnUnreadablePlaylist) {
   EXPECT_EQ(Run({dir_ / "BDMV"}), report + "Unable to open file \"" + Playlists() + "/00001.mpls\".\r\n");
 }
 
+// Only regular files are playlists: a FIFO or a device under a playlist's name is never
+// opened for reading (it would block or never end), and a file larger than any real
+// playlist is refused before it is read.
+TEST_F(BlurayDiscMode, PlaylistsThatAreNoFilesOrTooLarge) {
+  Write("00800.mpls", Film());
+  const fs::path folder = dir_.path() / "BDMV/PLAYLIST";
+  test_support::MakeFifo(folder / "00001.mpls");
+  fs::create_symlink("/dev/zero", folder / "00002.mpls");
+  WriteFile(folder / "00003.mpls", fixtures::BuildMpls(Film()));
+  fs::resize_file(folder / "00003.mpls", 3ull << 30);  // sparse: 3 GiB on paper
+  const std::string bdmv = dir_ / "BDMV";
+  for (const char* number : {"00001", "00002"}) {
+    EXPECT_EQ(Run({bdmv, number}), kInvalidMpls) << number;
+    EXPECT_EQ(Run({bdmv, number, "--ogg=film"}), kInvalidMpls) << number;
+  }
+  EXPECT_EQ(Run({bdmv, "00003"}), "exception at 00401000:\nStream read error.\r\n");
+  EXPECT_EQ(Run({bdmv, "00003", "--xml=film"}), "Stream read error\r\n");
+  EXPECT_FALSE(fs::exists(dir_.path() / "film.txt"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "film.xml"));
+
+  // The listing reads every playlist; the first it cannot read ends it.
+  fs::remove(folder / "00002.mpls");
+  fs::remove(folder / "00003.mpls");
+  EXPECT_EQ(Run({bdmv}), "exception at 00401000:\nUnable to open file \"" + Playlists() + "/00001.mpls\".\r\n");
+  fs::remove(folder / "00001.mpls");
+  fs::create_symlink("/dev/zero", folder / "00002.mpls");
+  EXPECT_EQ(Run({bdmv}), "exception at 00401000:\nUnable to open file \"" + Playlists() + "/00002.mpls\".\r\n");
+}
+
+// The playlist named on the command line is found in any letter case, as the listing
+// finds it; of two names that differ only in case, neither is guessed.
+TEST_F(BlurayDiscMode, PlaylistNameInAnyLetterCase) {
+  Write("00800.MPLS", Film());
+  EXPECT_EQ(Run({dir_ / "BDMV", "00800"}), Expected("show-playlist-00800.txt"));
+  Write("abc.mpls", Plain(600, 3));
+  Write("ABC.mpls", Plain(600, 3));
+  EXPECT_EQ(Run({dir_ / "BDMV", "Abc"}), kInvalidMpls);
+  EXPECT_EQ(Run({dir_ / "BDMV", "0080?"}), kInvalidMpls);  // no wildcards
+}
+
 TEST_F(BlurayDiscMode, ShowsTheChaptersOfOnePlaylist) {
   Write("00800.mpls", Film());
   Write("00001.mpls", Plain(30, 0));

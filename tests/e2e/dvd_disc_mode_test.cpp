@@ -121,6 +121,42 @@ TEST(DvdListings, TitlesOfATitleSet) {
   // the undecodable third chain time ends the listing with its message.
   EXPECT_EQ(RunCli({disc, "VTS_02_0"}), Expected("title-set-odd-times.txt"));
   EXPECT_EQ(RunCli({disc, "VTS_03_0"}), "");
+  // No titles, but too short to hold the program chain table pointer at 204.
+  WriteFile(fs::path(disc) / "VTS_04_0.IFO", std::string(204, '\0'));
+  EXPECT_EQ(RunCli({disc, "VTS_04_0"}), "Stream read error\r\n");
+}
+
+// A title-set file that is a FIFO or a device is no file; one larger than any real IFO
+// file is refused before it is read.
+TEST(DvdListings, TitleSetsThatAreNoFilesOrTooLarge) {
+  TempDir dir;
+  const fs::path video_ts = dir.path() / "VIDEO_TS";
+  fixtures::WriteIfo(video_ts / "VTS_01_0.IFO", ThreeTitles());
+  test_support::MakeFifo(video_ts / "VTS_02_0.IFO");
+  fs::create_symlink("/dev/zero", video_ts / "VTS_03_0.IFO");
+  WriteFile(video_ts / "VTS_04_0.IFO", fixtures::BuildIfo(ThreeTitles()));
+  fs::resize_file(video_ts / "VTS_04_0.IFO", 3ull << 30);  // sparse: 3 GiB on paper
+  const std::string disc = video_ts.string();
+  for (const char* name : {"VTS_02_0", "VTS_03_0"}) {
+    EXPECT_EQ(RunCli({disc, name}), kIfoMissing) << name;
+    EXPECT_EQ(RunCli({disc, name, "1"}), kIfoMissing) << name;
+    EXPECT_EQ(RunCli({disc, name, "1", "--ogg=film"}), kIfoMissing) << name;
+  }
+  EXPECT_EQ(RunCli({disc, "VTS_04_0"}), "Stream read error\r\n");
+  EXPECT_EQ(RunCli({disc, "VTS_04_0", "1"}), "Stream read error\r\n");
+  EXPECT_EQ(RunCli({disc}), "1)  VTS_01_0.IFO  3 title(s)\r\nUnable to open file \"" + disc + "/VTS_02_0.IFO\"\r\n");
+}
+
+// The title set named on the command line is found in any letter case, as the listing
+// finds it.
+TEST(DvdListings, TitleSetNameInAnyLetterCase) {
+  TempDir dir;
+  const fs::path video_ts = dir.path() / "VIDEO_TS";
+  fixtures::WriteIfo(video_ts / "vts_01_0.ifo", ThreeTitles());
+  EXPECT_EQ(RunCli({video_ts.string(), "VTS_01_0"}), Expected("title-set-three-titles.txt"));
+  EXPECT_EQ(RunCli({video_ts.string(), "VTS_01_0", "1"}), Expected("title-chapters-with-notice.txt"));
+  fixtures::WriteIfo(video_ts / "VTS_01_0.Ifo", ThreeTitles());
+  EXPECT_EQ(RunCli({video_ts.string(), "Vts_01_0"}), kIfoMissing);  // two candidates: neither
 }
 
 TEST(DvdListings, ChaptersOfATitle) {

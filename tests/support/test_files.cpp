@@ -1,5 +1,6 @@
 #include "support/test_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +28,16 @@ TempDir::~TempDir() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
 }
+
+void MakeFifo(const fs::path& path) {
+  if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make FIFO " + path.string());
+}
+
+bool SetLinkOwner(const fs::path& link, unsigned uid, unsigned gid) {
+  return lchown(link.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0;
+}
+
+bool RunningAsRoot() { return geteuid() == 0; }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -28,6 +28,12 @@ std::string ReadFile(const std::filesystem::path& path);
 // Writes the bytes, creating missing parent folders.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
+// For the file-system cases: a FIFO, the owner of a symbolic link itself (not of its
+// target; needs root for another user), and whether the tests run as root.
+void MakeFifo(const std::filesystem::path& path);
+bool SetLinkOwner(const std::filesystem::path& link, unsigned uid, unsigned gid);
+bool RunningAsRoot();
+
 // A file of the source tree (tests/e2e/expected/..., samples/...).
 std::filesystem::path SourcePath(const std::string& relative);
 

@@ -262,6 +262,9 @@ TEST(PlaylistNumber, TakenByPosition) {
       {"/media/disc/BDMV/PLAYLIST/abc.mpls", "T/abc"},
       {"D:\\BDMV\\PLAYLIST\\01234.mpls", "01234"},
       {"ab.mpls", "ab"},
+      // Five characters, not five bytes: a letter of two or three bytes stays whole.
+      {"/x/\xC3\xA4" "bcde.mpls", "\xC3\xA4" "bcde"},
+      {"/x/ab\xE2\x82\xAC\xC3\xA4" "xy.mpls", "b\xE2\x82\xAC\xC3\xA4" "xy"},
       {".mpls", ""},
       {"", ""},
   };

@@ -60,6 +60,14 @@ TEST(OggChapters, NamesByPositionWhileTheListLasts) {
             "CHAPTER03NAME=\r\n");
 }
 
+TEST(OggChapters, LineBreaksInANameBecomeSpaces) {
+  // A name from the database must not add lines, let alone forge a chapter entry.
+  std::vector<OggChapter> chapters{{0, "00:00:00.000", "A\r\nCHAPTER99=23:59:59.000\rB\nC"}};
+  EXPECT_EQ(FormatOggChapters(chapters),
+            "CHAPTER00=00:00:00.000\r\n"
+            "CHAPTER00NAME=A  CHAPTER99=23:59:59.000 B C\r\n");
+}
+
 TEST(OggChapters, NoChaptersGiveAnEmptyFile) {
   TempDir dir;
   std::string name = dir / "empty.txt";

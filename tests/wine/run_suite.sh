@@ -355,6 +355,12 @@ run_windows out-replaces-file "$win" "$program" D: "$bd_main" '--ogg=O:\ersetzt'
   same_file out-replaces-file "$work/out/ersetzt.txt" "$bd_ogg"
 expect out-missing-folder $'Unable to create file "O:\\fehlt\\film.txt"\r\n' "$program" "$win" D: "$bd_main" '--ogg=O:\fehlt\film'
 absent out-missing-folder-nothing-made "$work/out/fehlt"
+# A read-only file is not replaced, though its folder is writable.
+printf 'kept as it is\r\n' >"$work/out/readonly.txt"
+chmod 0444 "$work/out/readonly.txt"
+expect out-read-only-file $'Unable to create file "O:\\readonly.txt"\r\n' "$program" "$win" D: "$bd_main" '--ogg=O:\readonly'
+if [ "$(cat "$work/out/readonly.txt")" = $'kept as it is\r' ]; then passed=$((passed + 1)); else
+  fail out-read-only-file-kept "$(head -n 3 "$work/out/readonly.txt")"; fi
 leftovers=$(find "$win" "$work/out" -name '*.tmp*' | head -n 3)
 if [ -n "$leftovers" ]; then fail "temporary files left behind" "$leftovers"; else passed=$((passed + 1)); fi
 
