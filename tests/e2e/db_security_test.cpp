@@ -423,4 +423,77 @@ TEST(DatabaseSecurity, LoginAndLogTravelEncryptedAndThePinnedProgramAcceptsOnlyI
   }
 }
 
+// The built-in account under sql/grants.sql, as anyone who read its password from the
+// program would use it: reads what the program reads and adds log rows the program could
+// write, nothing more.
+TEST(DatabaseSecurity, BuiltInAccountHasLeastPrivilege) {
+  TESSELLA_NEED_DATABASE();
+  PrivateServer server;
+  DatabaseBlock block(172, server.folder());
+  const int uid = block.AddUser("grants172", "pw");
+  const std::string schema = test_support::ChapterSchema(server.folder());
+  const auto connect = [&](MYSQL* handle) {
+    return mysql_real_connect(handle, "localhost", schema.c_str(), TESSELLA_DB_PASSWORD, schema.c_str(), 0,
+                              server.socket().c_str(), 0) != nullptr;
+  };
+  // The error number of a statement, 0 when it ran (an error may come with the rows).
+  const auto run = [](MYSQL* handle, const std::string& statement) {
+    if (mysql_query(handle, statement.c_str()) == 0) mysql_free_result(mysql_store_result(handle));
+    return mysql_errno(handle);
+  };
+  MYSQL* account = mysql_init(nullptr);
+  ASSERT_TRUE(connect(account)) << mysql_error(account);
+  const std::string user = std::to_string(uid);
+  const std::string row = "," + user + ",'2026-01-02','10:00:00','fid=1:down>CLI:ogg')";
+  struct Attempt {
+    std::string statement;
+    unsigned error;  // 0: allowed
+  } attempts[] = {
+      {"SELECT uid FROM users", 0},
+      {"SELECT fid FROM filme", 0},
+      {"SELECT kapname FROM kapitel", 0},
+      {"INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + row.substr(1), 0},
+      {"SELECT * FROM logs", 1142},                           // read the activity log
+      {"SELECT lid FROM logs WHERE lid>0 FOR UPDATE", 1142},  // lock it
+      {"SELECT COUNT(*) FROM logs", 1142},
+      {"INSERT INTO logs (lid,l_uid,datum,uhr,log) VALUES (2147483647" + row, 1143},  // exhaust lid
+      {"UPDATE logs SET log='x'", 1142},
+      {"DELETE FROM logs", 1142},
+      {"UPDATE users SET pass='x' WHERE uid=" + user, 1142},
+      {"INSERT INTO filme (fid,title) VALUES (1,'x')", 1142},
+      {"CREATE TABLE spare (x INT)", 1142},
+      // Rows the program cannot produce: another text, a huge one, an unknown user.
+      {"INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + user + ",'2026-01-02','1','anything')", 1644},
+      {"INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + user +
+           ",'2026-01-02','1',CONCAT('fid=',REPEAT('1',1000),':down>CLI:ogg'))",
+       1644},
+      {"INSERT INTO logs (l_uid,datum,uhr,log) VALUES (-7,'2026-01-02','1','fid=1:down>CLI:xml')", 1644},
+  };
+  for (const auto& attempt : attempts) {
+    EXPECT_EQ(run(account, attempt.statement), attempt.error) << attempt.statement << ": " << mysql_error(account);
+  }
+  EXPECT_EQ(block.Root("SELECT COUNT(*) FROM logs;"), (test_support::SqlRows{{"1"}}));
+
+  // Connections: 20 per account and host, this one included.
+  std::vector<MYSQL*> more;
+  unsigned refused = 0;
+  for (int i = 0; i < 20 && refused == 0; ++i) {
+    MYSQL* handle = mysql_init(nullptr);
+    if (!connect(handle)) refused = mysql_errno(handle);
+    more.push_back(handle);
+  }
+  EXPECT_EQ(more.size(), 20u);
+  EXPECT_EQ(refused, 1226u);  // ER_TOO_MANY_USER_CONNECTIONS
+  for (MYSQL* handle : more) mysql_close(handle);
+  mysql_close(account);
+
+  // Statements end after MAX_STATEMENT_TIME (here set to 1 s for the test).
+  block.Root("SET @account=" + test_support::SqlLiteral(schema) + ", @hosts='localhost', @max_statement_time=1;"
+             "SOURCE " + test_support::SourcePath("sql/grants.sql").string() + ";");
+  MYSQL* limited = mysql_init(nullptr);
+  ASSERT_TRUE(connect(limited)) << mysql_error(limited);
+  EXPECT_EQ(run(limited, "SELECT SLEEP(3)"), 1969u) << mysql_error(limited);  // ER_STATEMENT_TIMEOUT
+  mysql_close(limited);
+}
+
 }  // namespace
