@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/integer.h"
+#include "common/text.h"
 #include "db/built_in_settings.h"
 #include "db/client_charset.h"
 #include "db/client_library.h"
@@ -19,6 +20,9 @@ constexpr unsigned kReadWriteTimeoutSeconds = 60;
 // that never hand the password itself to the server. A server asking for another one (the
 // clear-text password or an interactive dialog) is refused before anything is sent.
 constexpr const char* kAllowedAuthentication = "mysql_native_password,client_ed25519";
+
+// The server's answer to a wrong account name or password.
+constexpr unsigned kAccessDenied = 1045;  // ER_ACCESS_DENIED_ERROR
 
 struct DatabaseContext {
   const ClientLibrary* api = nullptr;
@@ -100,22 +104,28 @@ bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle) {
 
 }  // namespace
 
-void OpenChapterDatabase() {
+bool OpenChapterDatabase(const std::string& user_name, const std::string& password) {
   DatabaseContext& context = Context();
-  if (context.connected) return;
+  if (context.connected) return true;
   context.api = &LoadClientLibrary();
   const ClientLibrary& api = *context.api;
   const BuiltInSettings& settings = BuiltIn();
+  const std::string account = settings.per_user_accounts ? common::Utf8ToSystem(user_name) : settings.account;
+  const std::string secret = settings.per_user_accounts ? common::Utf8ToSystem(password) : settings.password;
   if (context.handle == nullptr) context.handle = api.init(nullptr);
-  if (context.handle == nullptr || !SetConnectionOptions(api, context.handle) ||
-      api.real_connect(context.handle, settings.host, settings.account, settings.password, nullptr, 0, nullptr,
+  if (context.handle == nullptr || !SetConnectionOptions(api, context.handle)) {
+    throw common::Error("Server connect failed.");
+  }
+  if (api.real_connect(context.handle, settings.host, account.c_str(), secret.c_str(), nullptr, 0, nullptr,
                        CLIENT_MULTI_RESULTS) == nullptr) {
+    if (settings.per_user_accounts && api.error_number(context.handle) == kAccessDenied) return false;
     throw common::Error("Server connect failed.");
   }
   if (api.select_db(context.handle, settings.account) != 0) {
     throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
   }
   context.connected = true;
+  return true;
 }
 
 void Query::Close() {

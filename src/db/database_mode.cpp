@@ -51,8 +51,7 @@ void RunDatabaseMode(const std::string& user, const std::string& password, const
                      const std::string& kind, const std::string& export_option) {
   if (!CheckValue(value, kind)) return;
   try {
-    OpenChapterDatabase();
-    if (!LoginUser(user, password)) {
+    if (!OpenChapterDatabase(user, password) || !LoginUser(user, password)) {
       WriteLine("The user or password is incorrect.");
       return;
     }
