@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/ifo_builder.h"
+#include "fixtures/mpls_builder.h"
 #include "support/database.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
@@ -494,6 +496,118 @@ TEST(DatabaseSecurity, BuiltInAccountHasLeastPrivilege) {
   ASSERT_TRUE(connect(limited)) << mysql_error(limited);
   EXPECT_EQ(run(limited, "SELECT SLEEP(3)"), 1969u) << mysql_error(limited);  // ER_STATEMENT_TIMEOUT
   mysql_close(limited);
+}
+
+// The same movies on the run's shared server and on a per-user server: a program built
+// for per-user accounts gives, for every command form, the output and the files that the
+// shared program gives; the server checks the passwords, and a user sees only her row.
+TEST(DatabaseSecurity, PerUserAccountsGiveTheSameResultsAndHideOtherUsers) {
+  TESSELLA_NEED_DATABASE();
+  PrivateServer per_user_server({"--per-user"});
+  DatabaseBlock shared(173);
+  DatabaseBlock per_user(173, per_user_server.folder());
+  const std::string add_user = "CALL tessella_add_user(";
+  shared.AddUser("anna173", "Anna's pw");
+  shared.AddUser("bob173", "bob");
+  per_user.Root(add_user + "'anna173', 'Anna\\'s pw', 'localhost', 1730, 0);" + add_user +
+                "'bob173', 'bob', 'localhost', 1731, 0);");
+  for (DatabaseBlock* block : {&shared, &per_user}) {
+    test_support::MovieRow movie{block->Fid(1), "PerUser173 Film"};
+    movie.folge = test_support::SqlLiteral("Eins");
+    movie.typ = "1";
+    movie.sprache = test_support::SqlLiteral("German");
+    movie.version = "2";
+    movie.kaps = "3";
+    block->AddMovie(movie);
+    block->AddChapters(block->Fid(1), {{1, 1, "Anfang", "00:00:00.000000000", "", 0},
+                                       {1, 2, "Mitte", "00:01:00.000000000", "00:02:00.000000000", 0},
+                                       {2, 1, "Andere", "00:00:00.000000000", "", 1}});
+  }
+  TempDir disc;
+  fixtures::MplsPlaylist playlist;
+  fixtures::MplsPlayItem item;
+  item.out = fixtures::Ticks(600);
+  playlist.items.push_back(item);
+  playlist.marks = {fixtures::EntryMark(0, 0), fixtures::EntryMark(0, fixtures::Ticks(60))};
+  fixtures::WriteMpls(disc.path() / "BDMV/PLAYLIST/00800.mpls", playlist);
+  fixtures::IfoTitleSet set;
+  set.chains.push_back(fixtures::OneProgramPerCell({fixtures::PalTime(0, 1, 0), fixtures::PalTime(0, 2, 0)}));
+  fixtures::WriteIfo(disc.path() / "VIDEO_TS/VTS_01_0.IFO", set);
+
+  const std::string fid = std::to_string(shared.Fid(1));
+  const std::vector<std::string> login = {"--user=anna173", "--pass=Anna's pw"};
+  const std::string bdmv = disc / "BDMV";
+  const std::string video_ts = disc / "VIDEO_TS";
+  const std::vector<std::vector<std::string>> forms = {
+      {login[0], login[1], "--mid=" + fid},
+      {login[0], login[1], "--range=" + fid},
+      {login[0], login[1], "--title=PerUser173"},
+      {login[0], login[1], "--mid=" + fid, "--ogg=db"},
+      {login[0], login[1], "--mid=" + fid, "--xml=db"},
+      {login[0], login[1], "--mid=" + fid, "--names=names"},
+      {bdmv, "00800", "--ogg=bd", login[0], login[1], "--mid=" + fid},
+      {bdmv, "00800", "--xml=bd", login[0], login[1], "--mid=" + fid},
+      {video_ts, "VTS_01_0", "1", "--ogg=dvd", login[0], login[1], "--mid=" + fid},
+      {video_ts, "VTS_01_0", "1", "--xml=dvd", login[0], login[1], "--mid=" + fid},
+      {"--user=anna173", "--pass=wrong", "--mid=" + fid},
+      {"--user=nobody173", "--pass=x", "--range=1"},
+  };
+  TempDir shared_out;
+  TempDir per_user_out;
+  RunOptions shared_options;
+  shared_options.cwd = shared_out.path();
+  RunOptions per_user_options;
+  per_user_options.cwd = per_user_out.path();
+  per_user_options.program = TESSELLA_PROGRAM_PER_USER;
+  for (const auto& args : forms) {
+    SCOPED_TRACE(args.back() + " " + args[2]);
+    const std::string expected = test_support::RunCliOn(shared.server_folder(), args, shared_options);
+    if (&args == &forms.front()) {
+      EXPECT_EQ(expected.substr(0, 20), "movie information:\r\n");
+    }
+    EXPECT_EQ(test_support::RunCliOn(per_user.server_folder(), args, per_user_options), expected);
+  }
+  EXPECT_EQ(test_support::RunCliOn(per_user.server_folder(), forms[10], per_user_options),
+            "The user or password is incorrect.\r\n");
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(shared_out.path())) {
+    written.push_back(entry.path().filename().string());
+    EXPECT_EQ(ReadFile(per_user_out.path() / written.back()), ReadFile(entry.path())) << written.back();
+  }
+  EXPECT_EQ(written.size(), 7u);
+  // Every export logged once, as anna173.
+  const auto log_texts = [](const test_support::SqlRows& rows) {
+    std::vector<std::string> texts;
+    for (const auto& row : rows) texts.push_back(row.at(0) + " " + row.at(3));
+    return texts;
+  };
+  EXPECT_EQ(log_texts(per_user.LogRows()), log_texts(shared.LogRows()));
+  EXPECT_EQ(per_user.LogRows().size(), 7u);
+
+  // As anna173 with any client: only her own row, no way to the table behind it, and a
+  // log row for bob173 becomes hers.
+  MYSQL* anna = mysql_init(nullptr);
+  const std::string schema = test_support::ChapterSchema(per_user.server_folder());
+  ASSERT_NE(mysql_real_connect(anna, "localhost", "anna173", "Anna's pw", schema.c_str(), 0,
+                               per_user_server.socket().c_str(), 0),
+            nullptr)
+      << mysql_error(anna);
+  ASSERT_EQ(mysql_query(anna, "SELECT uid,user FROM users"), 0) << mysql_error(anna);
+  MYSQL_RES* result = mysql_store_result(anna);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(mysql_num_rows(result), 1u);
+  MYSQL_ROW row = mysql_fetch_row(result);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(std::string(row[1]), "anna173");
+  mysql_free_result(result);
+  EXPECT_NE(mysql_query(anna, "SELECT * FROM user_rows"), 0);
+  EXPECT_EQ(mysql_errno(anna), 1142u);
+  EXPECT_EQ(mysql_query(anna, "INSERT INTO logs (l_uid,datum,uhr,log) VALUES (1731,'2026-01-02','1',"
+                              "'fid=1:down>CLI:ogg')"),
+            0)
+      << mysql_error(anna);
+  mysql_close(anna);
+  EXPECT_EQ(per_user.Root("SELECT l_uid FROM logs WHERE datum='2026-01-02';"), (test_support::SqlRows{{"1730"}}));
 }
 
 }  // namespace
