@@ -121,9 +121,26 @@ void InitialiseProcess() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
-// The process list shows the command line the process was started with, which the C
-// runtime's argv only copies: overwriting the copy would hide nothing.
-void ConcealArgument(char* /*argument*/, std::size_t /*offset*/) {}
+// The process list shows the command line the process was started with (the process's
+// own copy in its environment block, which GetCommandLineW and GetCommandLineA return);
+// the C runtime's argv is only a copy of it. The value is overwritten in all three.
+void ConcealArgument(char* argument, std::size_t offset) {
+  const std::size_t length = std::strlen(argument);
+  if (offset >= length) return;
+  const std::string option(argument, offset);
+  const std::string value(argument + offset);
+  std::memset(argument + offset, 'x', length - offset);
+  const auto overwrite = [](auto* line, const auto& needle, std::size_t skip, auto mask) {
+    if (line == nullptr || needle.empty()) return;
+    auto text = std::basic_string_view(line);
+    for (std::size_t at = text.find(needle); at != text.npos; at = text.find(needle, at + needle.size())) {
+      for (std::size_t i = at + skip; i < at + needle.size(); ++i) line[i] = mask;
+    }
+  };
+  const std::wstring wide_option = ToWide(option, CP_ACP);
+  overwrite(GetCommandLineW(), wide_option + ToWide(value, CP_ACP), wide_option.size(), L'x');
+  overwrite(GetCommandLineA(), option + value, option.size(), 'x');
+}
 
 void WriteStdout(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
