@@ -145,8 +145,10 @@ bool CheckNamedExportParameters() {
 }
 
 bool CheckMySqlLibrary() {
-  std::string library = common::ProgramFolder() + platform::kMySqlLibraryFile;
-  if (platform::FileExists(common::Utf8ToSystem(library))) return true;
+  // Without the program's own folder (its path unreadable) there is nowhere to look: the
+  // bare file name would be looked up in the current folder.
+  const std::string folder = common::ProgramFolder();
+  if (!folder.empty() && platform::FileExists(common::Utf8ToSystem(folder + platform::kMySqlLibraryFile))) return true;
   common::WriteLine("The libmySQL.dll could not be found.");
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include "common/console.h"
 #include "common/text.h"
+#include "db/built_in_settings.h"
 #include "db/database_context.h"
 
 namespace db {
@@ -16,8 +17,10 @@ std::string& StoredUserId() {
 }  // namespace
 
 bool LoginUser(const std::string& user_name, const std::string& password) {
-  const std::string statement = "SELECT uid,level FROM users WHERE user=" + Quote(common::Utf8ToSystem(user_name)) +
-                                " AND pass=" + Quote(common::Utf8ToSystem(password)) + ";";
+  std::string statement = "SELECT uid,level FROM users WHERE user=" + Quote(common::Utf8ToSystem(user_name));
+  // With per-user accounts the server has checked the password when it let the user in.
+  if (!BuiltIn().per_user_accounts) statement += " AND pass=" + Quote(common::Utf8ToSystem(password));
+  statement += ";";
   Query& query = RunQuery(statement);
   if (query.RecordCount() != 1) return false;
   StoredUserId() = query.FieldText("uid");
@@ -27,8 +30,7 @@ bool LoginUser(const std::string& user_name, const std::string& password) {
 const std::string& CurrentUserId() { return StoredUserId(); }
 
 bool OpenAndLogIn(const std::string& user_name, const std::string& password) {
-  OpenChapterDatabase();
-  if (LoginUser(user_name, password)) return true;
+  if (OpenChapterDatabase(user_name, password) && LoginUser(user_name, password)) return true;
   common::WriteLine("The user or password is incorrect.");
   return false;
 }

@@ -17,6 +17,11 @@ namespace platform {
 // the CR LF line ends the program writes reach it unchanged.
 void InitialiseProcess();
 
+// Overwrites the text of a command-line argument from `offset` on with "x" in the
+// process's own argument memory, which the process list shows (for a password given on
+// the command line). The program keeps its own copy of the parameters.
+void ConcealArgument(char* argument, std::size_t offset);
+
 // Writes bytes to standard output, unconverted.
 void WriteStdout(std::string_view bytes);
 void FlushStdout();
@@ -85,13 +90,15 @@ std::string LocalLongTime();
 // Locale-aware comparison without regard to case: negative, zero or positive.
 int CompareTextIgnoringCase(const std::string& a, const std::string& b);
 
-// Shared libraries. OpenLibrary returns an opaque handle or nullptr.
+// Shared libraries, loaded by full path only (never through a search path: a library
+// planted in the current folder or on LD_LIBRARY_PATH is not picked up); the libraries
+// they need come from their own folder and the system's. OpenLibrary returns an opaque
+// handle or nullptr, also for a path that is not a full one.
 void* OpenLibrary(const std::string& path);
 void* LibrarySymbol(void* library, const char* name);
 
-// The MySQL client library: the file looked for in the program folder, and the name
-// under which it is loaded (relative names go through the system's library search,
-// which looks in the program's folder first).
+// The MySQL client library: the file looked for in the program folder, and the full path
+// under which it is loaded from there; empty without a program folder.
 extern const char* const kMySqlLibraryFile;
 std::string MySqlLibraryLoadName(const std::string& program_folder);
 

@@ -105,6 +105,12 @@ std::wstring Widen(const std::string& text) {
 
 void InitialiseProcess() { std::setlocale(LC_ALL, ""); }
 
+// /proc/PID/cmdline and ps read the argument memory of the process itself.
+void ConcealArgument(char* argument, std::size_t offset) {
+  const std::size_t length = std::strlen(argument);
+  if (offset < length) std::memset(argument + offset, 'x', length - offset);
+}
+
 std::string ProgramFilePath() {
   std::string path(4096, '\0');
   ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
@@ -372,13 +378,18 @@ int CompareTextIgnoringCase(const std::string& a, const std::string& b) {
   return result;
 }
 
-void* OpenLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* OpenLibrary(const std::string& path) {
+  // dlopen searches for a name without "/", and takes "" for the program itself.
+  if (path.empty() || path.front() != '/') return nullptr;
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 void* LibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
 
 // dlopen does not search the program's folder by itself, so the file found there by the
 // presence check is loaded by its path.
 std::string MySqlLibraryLoadName(const std::string& program_folder) {
+  if (program_folder.empty()) return std::string();
   return program_folder + kMySqlLibraryFile;
 }
 

@@ -109,8 +109,32 @@ std::optional<std::string> ConvertAnsiToOem(const std::string& ansi) {
 void InitialiseProcess() {
   // A drive without a medium yields "not found" instead of a message box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // Libraries loaded by the program or by the libraries it loads never come from the
+  // current folder or the PATH: only from the application's folder and System32.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The program writes CR LF itself; text mode would turn its LF into CR LF again.
   _setmode(_fileno(stdout), _O_BINARY);
+}
+
+// The process list shows the command line the process was started with (the process's
+// own copy in its environment block, which GetCommandLineW and GetCommandLineA return);
+// the C runtime's argv is only a copy of it. The value is overwritten in all three.
+void ConcealArgument(char* argument, std::size_t offset) {
+  const std::size_t length = std::strlen(argument);
+  if (offset >= length) return;
+  const std::string option(argument, offset);
+  const std::string value(argument + offset);
+  std::memset(argument + offset, 'x', length - offset);
+  const auto overwrite = [](auto* line, const auto& needle, std::size_t skip, auto mask) {
+    if (line == nullptr || needle.empty()) return;
+    auto text = std::basic_string_view(line);
+    for (std::size_t at = text.find(needle); at != text.npos; at = text.find(needle, at + needle.size())) {
+      for (std::size_t i = at + skip; i < at + needle.size(); ++i) line[i] = mask;
+    }
+  };
+  const std::wstring wide_option = ToWide(option, CP_ACP);
+  overwrite(GetCommandLineW(), wide_option + ToWide(value, CP_ACP), wide_option.size(), L'x');
+  overwrite(GetCommandLineA(), option + value, option.size(), 'x');
 }
 
 std::string ProgramFilePath() {
@@ -385,14 +409,26 @@ int CompareTextIgnoringCase(const std::string& a, const std::string& b) {
   return result - CSTR_EQUAL;
 }
 
-void* OpenLibrary(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
+void* OpenLibrary(const std::string& path) {
+  // Only a full path ("X:\..." or "\\server\..."): a relative name would go through the
+  // search path, which begins with the current folder.
+  const bool full_path = (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
+                         (path.size() > 2 && path[0] == '\\' && path[1] == '\\');
+  if (!full_path) return nullptr;
+  // The library's own imports come from its folder and from System32 only.
+  return reinterpret_cast<void*>(
+      LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+}
 
 void* LibrarySymbol(void* library, const char* name) {
   return FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-// A relative name goes through the system's library search, which begins with the
-// program's folder, where the presence check found the file.
-std::string MySqlLibraryLoadName(const std::string& /*program_folder*/) { return "libmysql.dll"; }
+// The file the presence check found in the program's folder, by its full path (under the
+// name the library is loaded by; the file system ignores the letter case).
+std::string MySqlLibraryLoadName(const std::string& program_folder) {
+  if (program_folder.empty()) return std::string();
+  return program_folder + "libmysql.dll";
+}
 
 }  // namespace platform

@@ -148,17 +148,25 @@ std::string RunCliOn(const std::string& server_folder, const std::vector<std::st
   return RunCli(args, options);
 }
 
-PrivateServer::PrivateServer() {
+PrivateServer::PrivateServer(const std::vector<std::string>& server_options) {
   char folder[] = "/tmp/tpdbXXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder_ = folder;
   RunOptions options;
   options.program = SourcePath("scripts/private-mariadb");
-  ProgramResult result = RunProgram({"start", folder_}, options);
+  std::vector<std::string> args{"start", folder_};
+  args.insert(args.end(), server_options.begin(), server_options.end());
+  ProgramResult result = RunProgram(args, options);
   if (result.exit_code != 0) {
     std::filesystem::remove_all(folder_);
     throw std::runtime_error("private server did not start: " + result.err);
   }
+}
+
+std::string PrivateServer::port() const {
+  std::string text = ReadFile(folder_ + "/port");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 PrivateServer::~PrivateServer() {

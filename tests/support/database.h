@@ -103,17 +103,20 @@ std::vector<std::string> SessionStatements(const std::string& server_folder, con
 // client library reads).
 std::string RunCliOn(const std::string& server_folder, const std::vector<std::string>& args, RunOptions options = {});
 
-// A private server of a test's own, for tests that damage the database: started with
-// scripts/private-mariadb in a short folder below /tmp, stopped and removed at the end.
+// A private server of a test's own, for tests that damage the database or need a server
+// of another kind: started with scripts/private-mariadb (with `options`, such as
+// "--tls") in a short folder below /tmp, stopped and removed at the end.
 class PrivateServer {
  public:
-  PrivateServer();
+  explicit PrivateServer(const std::vector<std::string>& options = {});
   ~PrivateServer();
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
 
   const std::string& folder() const { return folder_; }
   std::string socket() const { return folder_ + "/sock"; }
+  // The server's TCP port on 127.0.0.1, as text.
+  std::string port() const;
 
  private:
   std::string folder_;

@@ -408,7 +408,7 @@ expect library-not-loadable-other-case "$no_load" "$work/garbage-case/tessellaPi
 # ---------------------------------------------------------------------------------------
 # The chapter database through a real client library: MariaDB Connector/C cross-built by
 # scripts/build-windows-client (TESSELLA_WINE_CLIENT_DLL) beside a copy of the .exe, and
-# a private server of this run. The .exe connects to the built-in host "localhost",
+# a private TLS server of this run. The .exe connects to the built-in host "localhost",
 # which the Windows client library reaches by TCP on the port in MYSQL_TCP_PORT; the
 # Linux program connects through the server's socket. Movie information goes through
 # the console code page (850 under de_DE) line for line; a Blu-ray export with chapter
@@ -418,7 +418,7 @@ db_runs_note="no TESSELLA_WINE_CLIENT_DLL, database checks skipped"
 if [ -n "${TESSELLA_WINE_CLIENT_DLL:-}" ]; then
   db_runs_note="database checks with $(basename "$TESSELLA_WINE_CLIENT_DLL")"
   db_dir=$work/db
-  if ! "$root/scripts/private-mariadb" start "$db_dir" >"$res/db-start.log" 2>&1; then
+  if ! "$root/scripts/private-mariadb" start "$db_dir" --tls >"$res/db-start.log" 2>&1; then
     fail "the private database server did not start" "$(tail -n 5 "$res/db-start.log")"
   else
     db_query() {  # SQL: runs it as root in the chapter schema, prints the rows without heading
@@ -451,8 +451,18 @@ if [ -n "${TESSELLA_WINE_CLIENT_DLL:-}" ]; then
       expect_file "db-movie-info-$mid-cp850" "$res/db-movie-info-$mid.expected" "$db_program" "$win" \
         "${login[@]}" "--mid=$mid"
     done
+    # The .exe's connection is encrypted: the server counts one TLS handshake for it, and
+    # one for the query that reads the count (the mariadb client uses TLS too).
+    tls_accepts() { db_query "SHOW GLOBAL STATUS LIKE 'Ssl_accepts'" | cut -f2; }
+    tls_before=$(tls_accepts)
     expect db-login-refused $'The user or password is incorrect.\r\n' "$db_program" "$win" \
       --user=demo --pass=falsch --mid=1
+    tls_after=$(tls_accepts)
+    if [ "$tls_after" = $((tls_before + 2)) ]; then
+      passed=$((passed + 1))
+    else
+      fail "db-tls: the server counted $((tls_after - tls_before - 1)) TLS connections for the .exe, not 1"
+    fi
 
     # Each side's export, and the .exe's log row checked before the Linux run adds its own.
     check_log_row() {  # name, time pattern, log text: the newest row of the activity log
