@@ -93,7 +93,7 @@ void AppendText(std::string& out, std::string_view text) {
       case '\n': out += "\r\n"; ++i; continue;
       case '\r':
         out += "\r\n";
-        i += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        i += (i + 1 < text.size() && text[i + 1] == '\n') ? size_t{2} : size_t{1};
         continue;
       case '\t': out += '\t'; ++i; continue;
       default: break;

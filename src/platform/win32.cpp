@@ -28,8 +28,8 @@ const char* const kMySqlLibraryFile = "libmySQL.dll";
 namespace {
 
 bool IsAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
 }

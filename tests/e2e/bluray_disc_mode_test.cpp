@@ -27,7 +27,6 @@ using test_support::TempDir;
 using test_support::WriteFile;
 
 const char kInvalidMpls[] = "The MPLS parameter is invalid.\r\n";
-const char kHeader[] = "MPLS : playtime:    chapters:\r\n";
 
 std::string Expected(const std::string& name) { return ReadFile(SourcePath("tests/e2e/expected/bluray/" + name)); }
 

@@ -251,7 +251,7 @@ TEST_F(ConsumerTest, ReadsTheDvdExportsOfTheProgram) {
   RunExport({video_ts, "VTS_01_0", "1", "--xml=dvd"});
   std::string atoms;
   const char* starts[] = {"00:00:00.000000000", "00:00:10.480000000", "00:00:30.480000000"};
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < 3; ++i) {
     atoms += "    <ChapterAtom>\r\n      <ChapterUID>" + kFirstUidsOfARun[i + 1] +
              "</ChapterUID>\r\n      <ChapterTimeStart>" + starts[i] +
              "</ChapterTimeStart>\r\n      <ChapterFlagHidden>0</ChapterFlagHidden>\r\n"
