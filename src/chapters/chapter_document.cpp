@@ -85,7 +85,7 @@ size_t Utf8SequenceLength(std::string_view text, size_t at, size_t* bad_length) 
 
 void AppendText(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+    const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '&': out += "&amp;"; ++i; continue;
       case '<': out += "&lt;"; ++i; continue;

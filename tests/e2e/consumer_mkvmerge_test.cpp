@@ -79,8 +79,8 @@ class ConsumerTest : public testing::Test {
     EXPECT_EQ(mux.exit_code, 0) << mux.out << mux.err;  // 1 would be a warning, 2 an error
     if (mux.exit_code != 0) return "";
     std::vector<std::string> args = {"out.mkv", "chapters"};
-    if (simple) args.push_back("--simple");
-    args.push_back("-");
+    if (simple) args.emplace_back("--simple");
+    args.emplace_back("-");
     ProgramResult extract = RunTool(*mkvextract_, args);
     EXPECT_EQ(extract.exit_code, 0) << extract.out << extract.err;
     fs::remove(dir_ / "out.mkv");
