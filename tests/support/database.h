@@ -72,7 +72,8 @@ struct ChapterRow {
 // (and the same tests in a later build) never see each other's rows: movie numbers
 // block * 1000 to block * 1000 + 999 and user ids block * 10 to block * 10 + 9. The
 // share is emptied when the object is made. Each test uses its own block number, and
-// user names that hold it.
+// user names that hold it: the server keeps which test took which block, and a block
+// that another test already took throws std::runtime_error.
 class DatabaseBlock {
  public:
   explicit DatabaseBlock(int block, std::string server_folder = TestServerFolder());
