@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "support/run_program.h"
@@ -45,6 +46,34 @@ TEST(SampleDiscs, CommittedCopiesAreWhatTheToolWrites) {
     }
   }
   for (const auto& entry : committed) EXPECT_EQ(written.count(entry.first), 1u) << "samples/" << entry.first;
+}
+
+// The sample DVD is one that established tools open (libdvdread through dvdxchap, from
+// VIDEO_TS.IFO down to the title sets), and they read the same chapter starts as we do.
+// The third title's last chapter is 1 s long: we print the notice in its place.
+TEST(SampleDiscs, DvdxchapReadsTheSampleDvdAsWeDo) {
+  const std::string disc = test_support::SourcePath("samples/DVD").string();
+  for (int title = 1; title <= 3; ++title) {
+    test_support::RunOptions options;
+    options.program = "/usr/bin/dvdxchap";
+    const test_support::ProgramResult theirs = test_support::RunProgram({"-t", std::to_string(title), disc}, options);
+    ASSERT_EQ(theirs.exit_code, 0) << "dvdxchap (Debian package ogmtools) " << theirs.err;
+    std::string starts;
+    std::istringstream lines(theirs.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("CHAPTER", 0) == 0 && line.find("NAME=") == std::string::npos) {
+        starts += line.substr(line.find('=') + 1) + "\r\n";
+      }
+    }
+    std::string ours = test_support::RunCli({disc + "/VIDEO_TS", "VTS_01_0", std::to_string(title)});
+    const std::string notice = "The last chapter is shorter than 2 seconds and was ignored.\r\n";
+    if (title == 3) {
+      ASSERT_EQ(ours.substr(ours.size() - notice.size()), notice);
+      ours.resize(ours.size() - notice.size());
+      starts.resize(starts.rfind("\r\n", starts.size() - 3) + 2);  // their last chapter
+    }
+    EXPECT_EQ(ours, starts) << "title " << title;
+  }
 }
 
 }  // namespace
