@@ -41,14 +41,14 @@ DiscStructure DetectDiscStructure(const std::string& disc_path) {
 }
 
 std::string ResolveDvdFolder(const std::string& disc_path) {
-  const std::string p = Normalise(disc_path);
+  std::string p = Normalise(disc_path);
   if (IsRoot(p)) return p + kVideoTs;
   if (EndsWith(p, kVideoTs)) return p;
   return std::string();
 }
 
 std::string ResolveBlurayFolder(const std::string& disc_path) {
-  const std::string p = Normalise(disc_path);
+  std::string p = Normalise(disc_path);
   if (IsRoot(p)) return p + kBdmv + kPlaylist;
   if (EndsWith(p, kBdmv)) return p + kPlaylist;
   if (EndsWith(p, kPlaylist)) return p;

@@ -93,7 +93,7 @@ bool IsXmlCharacter(std::string_view sequence) {
 
 void AppendText(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+    const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '&': out += "&amp;"; ++i; continue;
       case '<': out += "&lt;"; ++i; continue;
@@ -101,7 +101,7 @@ void AppendText(std::string& out, std::string_view text) {
       case '\n': out += "\r\n"; ++i; continue;
       case '\r':
         out += "\r\n";
-        i += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        i += (i + 1 < text.size() && text[i + 1] == '\n') ? size_t{2} : size_t{1};
         continue;
       case '\t': out += '\t'; ++i; continue;
       default: break;

@@ -53,7 +53,9 @@ DatabaseContext& OpenContext() {
 // Further results of the same answer are read and dropped.
 MYSQL_RES* Execute(DatabaseContext& context, const std::string& statement) {
   const ClientLibrary& api = *context.api;
-  if (api.real_query(context.handle, statement.data(), statement.size()) != 0) FailStatement(context);
+  // A statement is built from command-line values, far below the API's 32-bit length on Windows.
+  const auto length = static_cast<unsigned long>(statement.size());
+  if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context);
   MYSQL_RES* result = api.store_result(context.handle);
   if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context);
   while (api.more_results(context.handle)) {
@@ -197,8 +199,8 @@ void RunStatementAndCommit(const std::string& statement) {
 std::string Quote(std::string_view value) {
   DatabaseContext& context = OpenContext();
   std::string escaped(value.size() * 2 + 1, '\0');
-  const unsigned long length =
-      context.api->real_escape_string(context.handle, escaped.data(), value.data(), value.size());
+  const unsigned long length = context.api->real_escape_string(context.handle, escaped.data(), value.data(),
+                                                               static_cast<unsigned long>(value.size()));
   if (length == static_cast<unsigned long>(-1)) {
     // The value may be a password: the message never shows it.
     throw common::Error("Unable to escape a value for the chapter database.");

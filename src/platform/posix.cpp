@@ -40,7 +40,8 @@ bool CodesetIsUtf8() {
 // "?" and conversion goes on after it. `from_utf8` tells how long that sequence is.
 std::string Convert(std::string_view text, const char* to, const char* from, bool from_utf8) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  // iconv_open's failure value is (iconv_t)-1 by its own definition.
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);  // NOLINT(performance-no-int-to-ptr)
   std::string out;
   out.resize(text.size() * 4 + 8);
   char* in_ptr = const_cast<char*>(text.data());
@@ -50,7 +51,7 @@ std::string Convert(std::string_view text, const char* to, const char* from, boo
   while (in_left > 0) {
     if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) {
-      size_t used = static_cast<size_t>(out_ptr - out.data());
+      const auto used = static_cast<size_t>(out_ptr - out.data());
       out.resize(out.size() * 2);
       out_ptr = out.data() + used;
       out_left = out.size() - used;
@@ -59,14 +60,14 @@ std::string Convert(std::string_view text, const char* to, const char* from, boo
     // EILSEQ or EINVAL: replace one character and go on.
     size_t skip = 1;
     if (from_utf8) {
-      unsigned char lead = static_cast<unsigned char>(*in_ptr);
+      const auto lead = static_cast<unsigned char>(*in_ptr);
       skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
       if (skip > in_left) skip = in_left;
     }
     in_ptr += skip;
     in_left -= skip;
     if (out_left == 0) {
-      size_t used = static_cast<size_t>(out_ptr - out.data());
+      const auto used = static_cast<size_t>(out_ptr - out.data());
       out.resize(out.size() * 2);
       out_ptr = out.data() + used;
       out_left = out.size() - used;

@@ -20,16 +20,13 @@ using fixtures::LinkPoint;
 using fixtures::MplsPlayItem;
 using fixtures::MplsPlaylist;
 using fixtures::Ticks;
+using test_support::Expected;
 using test_support::ReadFile;
 using test_support::RunOptions;
-using test_support::SourcePath;
 using test_support::TempDir;
 using test_support::WriteFile;
 
 const char kInvalidMpls[] = "The MPLS parameter is invalid.\r\n";
-const char kHeader[] = "MPLS : playtime:    chapters:\r\n";
-
-std::string Expected(const std::string& name) { return ReadFile(SourcePath("tests/e2e/expected/bluray/" + name)); }
 
 MplsPlayItem Item(std::uint32_t in, std::uint32_t out) {
   MplsPlayItem item;
@@ -107,7 +104,7 @@ TEST_F(BlurayDiscMode, ListsPlaylistsLongestFirst) {
   Write("00011.MPLS", twenty_hours);  // found whatever the case of the extension
   WriteFile(dir_.path() / "BDMV/PLAYLIST/readme.txt", "no playlist");
 
-  const std::string expected = Expected("playlist-listing.txt");
+  const std::string expected = Expected("bluray/playlist-listing.txt");
   EXPECT_EQ(Run({dir_ / "BDMV"}), expected);
   EXPECT_EQ(Run({Playlists()}), expected);
 }
@@ -118,7 +115,7 @@ TEST_F(BlurayDiscMode, ListingEndsAtAPlaylistWithoutPlayItems) {
   Write("00800.mpls", Film());
   Write("00001.mpls", MplsPlaylist{});
   Write("00002.mpls", Plain(3600, 12));
-  EXPECT_EQ(Run({dir_ / "BDMV"}), Expected("playlist-listing-without-play-items.txt"));
+  EXPECT_EQ(Run({dir_ / "BDMV"}), Expected("bluray/playlist-listing-without-play-items.txt"));
 }
 
 // A playlist that cannot be read ends the listing before anything is printed, and the
@@ -187,7 +184,7 @@ TEST_F(BlurayDiscMode, ShowsTheChaptersOfOnePlaylist) {
   links_only.marks = {LinkPoint(0, 0), LinkPoint(0, Ticks(60))};
   Write("00002.mpls", links_only);
 
-  EXPECT_EQ(Run({dir_ / "BDMV", "00800"}), Expected("show-playlist-00800.txt"));
+  EXPECT_EQ(Run({dir_ / "BDMV", "00800"}), Expected("bluray/show-playlist-00800.txt"));
   EXPECT_EQ(Run({dir_ / "BDMV", "00001"}), "");  // no marks
   EXPECT_EQ(Run({dir_ / "BDMV", "00002"}), "");  // link points only
   EXPECT_EQ(Run({dir_ / "BDMV", "00009"}), kInvalidMpls);
@@ -203,10 +200,10 @@ TEST_F(BlurayDiscMode, ExportsOggChapterText) {
   Write("00800.mpls", Film());
   const std::string bdmv = dir_ / "BDMV";
   EXPECT_EQ(Run({bdmv, "00800", "--ogg=film"}), "");
-  EXPECT_EQ(ReadFile(dir_ / "film.txt"), Expected("film-00800.ogg.txt"));
+  EXPECT_EQ(ReadFile(dir_ / "film.txt"), Expected("bluray/film-00800.ogg.txt"));
 
   EXPECT_EQ(Run({bdmv, "00800", "--ogg=film.txt"}), "");  // ".txt" is always appended
-  EXPECT_EQ(ReadFile(dir_ / "film.txt.txt"), Expected("film-00800.ogg.txt"));
+  EXPECT_EQ(ReadFile(dir_ / "film.txt.txt"), Expected("bluray/film-00800.ogg.txt"));
 
   // Without entry marks: an empty file, replacing the longer one.
   Write("00001.mpls", Plain(600, 0));
@@ -218,7 +215,7 @@ TEST_F(BlurayDiscMode, ExportsMatroskaXml) {
   Write("00800.mpls", Film());
   const std::string bdmv = dir_ / "BDMV";
   EXPECT_EQ(Run({bdmv, "00800", "--xml=film"}), "");
-  const std::string expected = Expected("film-00800.xml");
+  const std::string expected = Expected("bluray/film-00800.xml");
   EXPECT_EQ(ReadFile(dir_ / "film.xml"), expected);
   // The UIDs come from a generator seeded alike in every run.
   EXPECT_EQ(Run({bdmv, "00800", "--xml=film.xml"}), "");
@@ -236,9 +233,9 @@ TEST_F(BlurayDiscMode, ExportsToDefaultNamesInTheProgramFolder) {
   WriteFile(program_folder / "chapter file OGG.txt", std::string(5000, 'x'));
 
   EXPECT_EQ(Run({dir_ / "BDMV", "00800", "--ogg="}, options), "");
-  EXPECT_EQ(ReadFile(program_folder / "chapter file OGG.txt"), Expected("film-00800.ogg.txt"));
+  EXPECT_EQ(ReadFile(program_folder / "chapter file OGG.txt"), Expected("bluray/film-00800.ogg.txt"));
   EXPECT_EQ(Run({dir_ / "BDMV", "00800", "--xml="}, options), "");
-  EXPECT_EQ(ReadFile(program_folder / "chapter file matroska.xml"), Expected("film-00800.xml"));
+  EXPECT_EQ(ReadFile(program_folder / "chapter file matroska.xml"), Expected("bluray/film-00800.xml"));
   EXPECT_FALSE(fs::exists(dir_.path() / ".txt"));
   EXPECT_FALSE(fs::exists(dir_.path() / ".xml"));
 }

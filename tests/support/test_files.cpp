@@ -56,9 +56,12 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 fs::path SourcePath(const std::string& relative) { return fs::path(TESSELLA_SOURCE_DIR) / relative; }
 
+std::string Expected(const std::string& relative) { return ReadFile(SourcePath("tests/e2e/expected/" + relative)); }
+
 fs::path CorpusPath() {
   fs::path corpus(TESSELLA_CORPUS_DIR);
-  return fs::is_directory(corpus) ? corpus : fs::path();
+  if (!fs::is_directory(corpus / "files")) throw std::runtime_error("no corpus of real disc files at " + corpus.string());
+  return corpus;
 }
 
 }  // namespace test_support

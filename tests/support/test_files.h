@@ -37,7 +37,11 @@ bool RunningAsRoot();
 // A file of the source tree (tests/e2e/expected/..., samples/...).
 std::filesystem::path SourcePath(const std::string& relative);
 
-// The folder of established tools' readings and real disc files; empty when absent.
+// The bytes an end-to-end test expects, kept in tests/e2e/expected/<relative>.
+std::string Expected(const std::string& relative);
+
+// The folder of real disc files and established tools' readings of them (tests/corpus).
+// Throws when it is missing, which fails the test: every clone carries it.
 std::filesystem::path CorpusPath();
 
 }  // namespace test_support

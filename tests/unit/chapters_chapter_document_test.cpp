@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/error.h"
+#include "support/error_of.h"
 #include "support/test_files.h"
 
 namespace chapters {
@@ -206,16 +207,13 @@ TEST(ChapterDocument, DatabaseStyleDocument) {
                 "</Chapters>\r\n");
 }
 
-TEST(ChapterDocument, WritesTheBytesAndReplacesALongerFile) {
+// How the bytes replace a file is platform::ReplaceFile's own test.
+TEST(ChapterDocument, WritesTheSerialisedBytes) {
   TempDir dir;
   std::string name = dir / "chapters.xml";
-  WriteFile(name, std::string(10000, '<'));
   ChapterDocument document = BuildChapterXml({"00:00:00.000000000", "01:02:03.456789012"});
   WriteChapterXmlFile(document, name);
   EXPECT_EQ(ReadFile(name), SerialiseChapterXml(document));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                          std::filesystem::directory_iterator()),
-            1);
 }
 
 // A control character fails the whole write before any file is touched: no new file,
@@ -227,16 +225,7 @@ TEST(ChapterDocument, IllegalCharacterLeavesNoFile) {
   for (const std::string& text : illegal) {
     SCOPED_TRACE(testing::PrintToString(text));
     ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"}, {text}, "eng");
-    EXPECT_THROW(
-        {
-          try {
-            SerialiseChapterXml(document);
-          } catch (const common::Error& error) {
-            EXPECT_STREQ(error.what(), "Illegal character");
-            throw;
-          }
-        },
-        common::Error);
+    EXPECT_EQ(test_support::ErrorOf([&] { SerialiseChapterXml(document); }), "Illegal character");
 
     TempDir dir;
     std::string fresh = dir / "fresh.xml";
@@ -255,12 +244,8 @@ TEST(ChapterDocument, IllegalCharacterLeavesNoFile) {
 TEST(ChapterDocument, MissingFolderFailsWithTheCreateMessage) {
   TempDir dir;
   std::string name = dir / "missing/chapters.xml";
-  try {
-    WriteChapterXmlFile(BuildChapterXml({}), name);
-    FAIL() << "no error";
-  } catch (const common::Error& error) {
-    EXPECT_EQ(std::string(error.what()), "Unable to create file \"" + name + "\"");
-  }
+  EXPECT_EQ(test_support::ErrorOf([&] { WriteChapterXmlFile(BuildChapterXml({}), name); }),
+            "Unable to create file \"" + name + "\"");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/error.h"
+#include "support/error_of.h"
 
 namespace chapters {
 namespace {
@@ -75,12 +76,7 @@ TEST(TimecodeToSeconds, BadPiecesNameThemselves) {
       {"00:0x:00.000", "\"0x\" is an invalid float"},
   };
   for (const auto& c : cases) {
-    try {
-      TimecodeToSeconds(c.timecode);
-      ADD_FAILURE() << c.timecode;
-    } catch (const common::Error& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(test_support::ErrorOf([&] { TimecodeToSeconds(c.timecode); }), c.message) << c.timecode;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "support/error_of.h"
 
 namespace db {
 namespace {
@@ -32,12 +33,8 @@ TEST(ClientLibraryLoad, OnlyTheExpectedMajorVersionPasses) {
 }
 
 TEST(ClientLibraryLoad, MessageNamesExpectedAndFound) {
-  try {
-    CheckClientVersion("5.1.73", 3);
-    FAIL() << "no error";
-  } catch (const common::Error& error) {
-    EXPECT_STREQ(error.what(), "Wrong MySQL client library version: expected 3.x, found \"5.1.73\".");
-  }
+  EXPECT_EQ(test_support::ErrorOf([] { CheckClientVersion("5.1.73", 3); }),
+            "Wrong MySQL client library version: expected 3.x, found \"5.1.73\".");
 }
 
 TEST(ClientLibraryLoad, LoadMessageNamesTheLibraryTwice) {
