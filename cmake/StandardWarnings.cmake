@@ -2,7 +2,7 @@
 add_library(tessella_warnings INTERFACE)
 target_compile_options(tessella_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
   -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference
-  -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Wconversion -Wsign-conversion -Wold-style-cast)
 if(TESSELLA_WERROR)
   target_compile_options(tessella_warnings INTERFACE -Werror)
 endif()

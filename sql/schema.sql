@@ -2,8 +2,12 @@
 -- movies and the chapters of each movie's editions. Load it into the schema that carries
 -- the program's built-in account name, for example:
 --   mariadb --default-character-set=utf8mb4 tessel01 < sql/schema.sql
--- The program reads every table and writes only `logs`; its account needs SELECT on the
--- schema and INSERT on `logs`.
+-- The program reads users, filme and kapitel and only adds rows to `logs`. Give its
+-- account exactly that with sql/grants.sql (no SELECT on `logs`, four columns of it for
+-- INSERT, connection and statement-time limits, a trigger that refuses foreign log rows):
+-- the account's password is built into the program, so anyone who has the program can
+-- use the account. sql/per-user-accounts.sql sets up the opt-in mode in which every user
+-- has a database account of their own.
 --
 -- Movie and user numbers are integers so that the range listing (fid BETWEEN start AND
 -- start + 200) compares numbers, not texts.

@@ -1,14 +1,17 @@
 #include "app/application.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/disc_path.h"
 #include "app/help.h"
+#include "app/named_disc_exports.h"
 #include "app/options.h"
 #include "bluray/bluray_exports.h"
-#include "bluray/bluray_named_exports.h"
 #include "bluray/playlist_listings.h"
+#include "chapters/disc_chapter_export.h"
 #include "common/console.h"
 #include "common/error.h"
 #include "common/integer.h"
@@ -16,7 +19,6 @@
 #include "db/database_mode.h"
 #include "dvd/dvd_exports.h"
 #include "dvd/dvd_listings.h"
-#include "dvd/dvd_named_exports.h"
 #include "io/disc_files.h"
 #include "platform/platform.h"
 
@@ -24,6 +26,7 @@ namespace app {
 
 namespace {
 
+using chapters::ChapterFileFormat;
 using common::StartsWith;
 using common::SystemToUtf8;
 using common::WriteLine;
@@ -31,6 +34,37 @@ using common::WriteLine;
 // Where an escaped exception is reported to have arisen; any eight hex digits serve.
 constexpr unsigned kOperationErrorAddress = 0x00401000;
 constexpr size_t kReportLimit = 255;
+
+// The parameter counts of the disc-mode forms. Each form's export option is its last
+// parameter; the named exports add "--user=", "--pass=" and "--mid=".
+constexpr int kDiscListing = 1;            // disc
+constexpr int kDvdTitleSetListing = 2;     // disc, title set
+constexpr int kDvdTitleListing = 3;        // disc, title set, title
+constexpr int kDvdExport = 4;              // disc, title set, title, export option
+constexpr int kDvdNamedExport = 7;         // ... and the three database parameters
+constexpr int kBlurayPlaylistListing = 2;  // disc, playlist
+constexpr int kBlurayExport = 3;           // disc, playlist, export option
+constexpr int kBlurayNamedExport = 6;      // ... and the three database parameters
+// Database mode: "--user=", "--pass=", the work ("--mid=", "--range=", "--title="), then
+// the export option of a movie.
+constexpr int kDatabaseExportPosition = 4;
+
+// The chapter file that an export option ("--ogg=..." or "--xml=...") asks for.
+std::optional<ChapterFileFormat> RequestedFormat(const std::string& export_option) {
+  if (StartsWith(export_option, "--ogg=")) return ChapterFileFormat::kOgg;
+  if (StartsWith(export_option, "--xml=")) return ChapterFileFormat::kXml;
+  return std::nullopt;
+}
+
+// The output name given with the format's option, in UTF-8.
+std::string OutputName(ChapterFileFormat format) {
+  return SystemToUtf8(OptionValue(format == ChapterFileFormat::kOgg ? "ogg" : "xml"));
+}
+
+// "--user=", "--pass=" and "--mid=", wherever they stand (the last of each counts).
+Credentials ReadCredentials() {
+  return {SystemToUtf8(OptionValue("user")), SystemToUtf8(OptionValue("pass")), OptionValue("mid")};
+}
 
 }  // namespace
 
@@ -42,8 +76,7 @@ void ReportException(const std::exception& error, unsigned address) {
   std::string message = error.what();
   if (message.empty() || message.back() != '.') message += '.';
   std::string text = std::string("exception at ") + hex + ":\n" + message;
-  if (text.size() > kReportLimit) text.resize(kReportLimit);
-  WriteLine(text);
+  WriteLine(common::FirstCharacters(text, kReportLimit));
 }
 
 void TtessellaPilotCLI::Run() {
@@ -52,7 +85,7 @@ void TtessellaPilotCLI::Run() {
       RunCommandLine();
     } catch (const std::exception& error) {
       ReportException(error, kOperationErrorAddress);
-      if (stop_on_exception_) stop_ = true;
+      stop_ = true;
     }
   }
 }
@@ -78,23 +111,19 @@ void TtessellaPilotCLI::RunCommandLine() {
 
 void TtessellaPilotCLI::RunDatabaseMode() {
   if (!CheckDatabaseParameters()) return;
-  std::string user = SystemToUtf8(OptionValue("user"));
-  std::string password = SystemToUtf8(OptionValue("pass"));
-  std::string value;
-  std::string kind;
-  if (OptionPresent("mid")) {
-    value = OptionValue("mid");
-    kind = "m";
-  }
-  if (OptionPresent("range")) {
-    value = OptionValue("range");
-    kind = "r";
-  }
+  const Credentials credentials = ReadCredentials();
+  // Parameter 3 names one of the three; when several are given, the title wins over the
+  // range and the range over the movie number.
+  std::string value = credentials.movie_id;
+  db::DatabaseWork work = db::DatabaseWork::kMovie;
   if (OptionPresent("title")) {
     value = SystemToUtf8(OptionValue("title"));
-    kind = "t";
+    work = db::DatabaseWork::kTitle;
+  } else if (OptionPresent("range")) {
+    value = OptionValue("range");
+    work = db::DatabaseWork::kRange;
   }
-  db::RunDatabaseMode(user, password, value, kind, Parameter(4));
+  db::RunDatabaseMode(credentials.user, credentials.password, value, work, Parameter(kDatabaseExportPosition));
 }
 
 void TtessellaPilotCLI::RunDiscMode() {
@@ -104,16 +133,16 @@ void TtessellaPilotCLI::RunDiscMode() {
   // Chosen once: an image file or drive, or the file system.
   const std::unique_ptr<io::DiscFiles> image = OpenDiscImage(disc_path);
   const io::DiscFiles& files = image ? *image : io::FileSystem();
-  const std::string structure = DetectDiscStructure(files, disc_path);
-  if (structure == "DVD") {
+  const DiscStructure structure = DetectDiscStructure(files, disc_path);
+  if (structure == DiscStructure::kDvd) {
     const std::string folder = ResolveDvdFolder(files, disc_path);
-    RunDvdCases(files, folder, folder + Parameter(2) + ".IFO", count);
-  } else if (structure == "Bluray") {
+    RunDvdCases(files, folder, ResolveDiscFile(files, folder, Parameter(2) + ".IFO"), count);
+  } else if (structure == DiscStructure::kBluray) {
     const std::string folder = ResolveBlurayFolder(files, disc_path);
-    if (count == 1) {
+    if (count == kDiscListing) {
       bluray::ListPlaylists(files, folder);
     } else {
-      RunBlurayCases(files, folder + Parameter(2) + ".mpls", count);
+      RunBlurayCases(files, ResolveDiscFile(files, folder, Parameter(2) + ".mpls"), count);
     }
   } else {
     WriteLine("No Bluray or DVD structure detected!");
@@ -124,33 +153,26 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
                                     int count) {
   const std::int32_t title = common::ToIntegerOr(Parameter(3), -1);
   switch (count) {
-    case 1:
+    case kDiscListing:
       dvd::ListDvdTitleSets(files, folder);
       break;
-    case 2:
+    case kDvdTitleSetListing:
       dvd::ShowTitleSet(files, file_name);
       break;
-    case 3:
+    case kDvdTitleListing:
       dvd::ShowDvdTitleChapters(files, file_name, title);
       break;
-    case 4: {
+    case kDvdExport: {
       if (!dvd::CheckIfoFile(files, file_name) || !dvd::CheckTitleNumber(title)) return;
-      const std::string option = Parameter(4);
-      if (StartsWith(option, "--ogg=")) dvd::ExportDvdOgg(files, file_name, SystemToUtf8(OptionValue("ogg")), title);
-      if (StartsWith(option, "--xml=")) dvd::ExportDvdXml(files, file_name, SystemToUtf8(OptionValue("xml")), title);
+      if (const auto format = RequestedFormat(Parameter(kDvdExport))) {
+        dvd::ExportDvdChapters(files, *format, file_name, title, OutputName(*format));
+      }
       break;
     }
-    case 7: {
+    case kDvdNamedExport: {
       if (!dvd::CheckIfoFile(files, file_name) || !CheckMySqlLibrary() || !dvd::CheckTitleNumber(title)) return;
-      const std::string user = SystemToUtf8(OptionValue("user"));
-      const std::string password = SystemToUtf8(OptionValue("pass"));
-      const std::string movie_id = OptionValue("mid");
-      const std::string option = Parameter(4);
-      if (StartsWith(option, "--ogg=")) {
-        dvd::ExportDvdOggNamed(files, title, file_name, SystemToUtf8(OptionValue("ogg")), user, password, movie_id);
-      }
-      if (StartsWith(option, "--xml=")) {
-        dvd::ExportDvdXmlNamed(files, title, file_name, SystemToUtf8(OptionValue("xml")), user, password, movie_id);
+      if (const auto format = RequestedFormat(Parameter(kDvdExport))) {
+        ExportDvdChaptersNamed(files, *format, file_name, title, OutputName(*format), ReadCredentials());
       }
       break;
     }
@@ -160,27 +182,18 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
 }
 
 void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count) {
-  const std::string option = Parameter(3);
+  const auto format = RequestedFormat(Parameter(kBlurayExport));
   switch (count) {
-    case 2:
+    case kBlurayPlaylistListing:
       bluray::ShowPlaylist(files, file_name);
       break;
-    case 3:
+    case kBlurayExport:
       if (!bluray::CheckPlaylistFile(files, file_name)) return;
-      if (StartsWith(option, "--ogg=")) bluray::ExportBlurayOgg(files, file_name, SystemToUtf8(OptionValue("ogg")));
-      if (StartsWith(option, "--xml=")) bluray::ExportBlurayXml(files, file_name, SystemToUtf8(OptionValue("xml")));
+      if (format) bluray::ExportBlurayChapters(files, *format, file_name, OutputName(*format));
       break;
-    case 6: {
+    case kBlurayNamedExport: {
       if (!CheckMySqlLibrary() || !CheckNamedExportParameters()) return;
-      const std::string user = SystemToUtf8(OptionValue("user"));
-      const std::string password = SystemToUtf8(OptionValue("pass"));
-      const std::string movie_id = OptionValue("mid");
-      if (StartsWith(option, "--ogg=")) {
-        bluray::ExportBlurayOggNamed(files, file_name, SystemToUtf8(OptionValue("ogg")), user, password, movie_id);
-      }
-      if (StartsWith(option, "--xml=")) {
-        bluray::ExportBlurayXmlNamed(files, file_name, SystemToUtf8(OptionValue("xml")), user, password, movie_id);
-      }
+      if (format) ExportBlurayChaptersNamed(files, *format, file_name, OutputName(*format), ReadCredentials());
       break;
     }
     default:

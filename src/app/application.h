@@ -20,8 +20,6 @@ class TtessellaPilotCLI {
   // Reads the command line and runs one operation. Sets the stop flag on every path.
   void RunCommandLine();
 
-  bool Terminated() const { return stop_; }
-
  private:
   void RunDatabaseMode();
   void RunDiscMode();
@@ -29,7 +27,6 @@ class TtessellaPilotCLI {
   void RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count);
 
   bool stop_ = false;
-  bool stop_on_exception_ = true;
 };
 
 // Prints "exception at XXXXXXXX:", a line feed and the message (ending in "."), cut to

@@ -15,14 +15,22 @@ namespace app {
 // found in it.
 std::unique_ptr<io::DiscFiles> OpenDiscImage(const std::string& disc_path);
 
-// "Bluray", "DVD" or empty text for a disc path (UTF-8). A drive root that holds both
-// structures is a Blu-ray.
-std::string DetectDiscStructure(const io::DiscFiles& files, const std::string& disc_path);
+enum class DiscStructure { kNone, kDvd, kBluray };
+
+// The structure found at a disc path (UTF-8). A drive root that holds both structures is
+// a Blu-ray.
+DiscStructure DetectDiscStructure(const io::DiscFiles& files, const std::string& disc_path);
 
 // The VIDEO_TS folder, ending in the separator (UTF-8).
 std::string ResolveDvdFolder(const io::DiscFiles& files, const std::string& disc_path);
 
 // The PLAYLIST folder, ending in the separator (UTF-8).
 std::string ResolveBlurayFolder(const io::DiscFiles& files, const std::string& disc_path);
+
+// The path of a disc file named by the user (folder + name, UTF-8) as the file system
+// holds it: the name as given when such a file exists, else the one file whose name
+// matches it without regard to case (as the folder probes match), else the name as
+// given. Names with wildcard characters are taken as given.
+std::string ResolveDiscFile(const io::DiscFiles& files, const std::string& folder, const std::string& name);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // Program entry: one application object runs its step once; the exit code is always 0.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
@@ -9,6 +10,13 @@
 int main(int argc, char** argv) {
   platform::InitialiseProcess();
   app::SetParameters(std::vector<std::string>(argv + 1, argv + argc));
+  // The password stays in the parameters, but no longer shows in the process list.
+  const std::string password_option = "--pass=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).substr(0, password_option.size()) == password_option) {
+      platform::ConcealArgument(argv[i], password_option.size());
+    }
+  }
   {
     app::TtessellaPilotCLI application;
     application.Run();

@@ -73,6 +73,8 @@ std::string ValidateOptions(std::string_view short_letters, std::string_view lon
       bool has_value = equals != std::string_view::npos;
       name = name.substr(0, equals);
       std::string key(name);
+      // The ":" of a list entry marks a value; it is never part of a name.
+      if (key.find(':') != std::string::npos) return InvalidOption(i, name);
       if (HasEntry(entries, key)) {
         if (has_value) {
           return "Option at position " + std::to_string(i) + " does not allow an argument: " + key;
@@ -143,8 +145,10 @@ bool CheckNamedExportParameters() {
 }
 
 bool CheckMySqlLibrary() {
-  std::string library = common::ProgramFolder() + platform::kMySqlLibraryFile;
-  if (platform::FileExists(common::Utf8ToSystem(library))) return true;
+  // Without the program's own folder (its path unreadable) there is nowhere to look: the
+  // bare file name would be looked up in the current folder.
+  const std::string folder = common::ProgramFolder();
+  if (!folder.empty() && platform::FileExists(common::Utf8ToSystem(folder + platform::kMySqlLibraryFile))) return true;
   common::WriteLine("The libmySQL.dll could not be found.");
   return false;
 }

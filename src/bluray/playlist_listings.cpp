@@ -1,6 +1,7 @@
 #include "bluray/playlist_listings.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,12 +33,13 @@ void ListPlaylists(const io::DiscFiles& files, const std::string& folder) {
   std::vector<std::string> summaries;
   summaries.reserve(names.size());
   for (const std::string& name : names) summaries.push_back(ReadPlaylistSummary(files, folder + name));
-  // Each summary begins with its fixed-width play time, so byte order is play time order.
-  std::sort(summaries.begin(), summaries.end());
+  // Each summary begins with its fixed-width play time, so byte order is play time order:
+  // longest first.
+  std::sort(summaries.begin(), summaries.end(), std::greater<>());
 
   common::WriteLine("MPLS : playtime:    chapters:");
-  for (auto summary = summaries.rbegin(); summary != summaries.rend(); ++summary) {
-    const auto [play_time, rest] = SplitAtSpace(*summary);
+  for (const std::string& summary : summaries) {
+    const auto [play_time, rest] = SplitAtSpace(summary);
     const auto [chapter_count, number] = SplitAtSpace(rest);
     // A playlist without play items has an empty summary; its count fails here, last.
     if (common::ToIntegerOrThrow(chapter_count) <= kMostChaptersNotListed ||
@@ -45,7 +47,7 @@ void ListPlaylists(const io::DiscFiles& files, const std::string& folder) {
       continue;
     }
     std::string line;
-    line.reserve(summary->size() + 2);
+    line.reserve(summary.size() + 2);
     line.append(number).append(": ").append(play_time).append(" ").append(chapter_count);
     common::WriteLine(line);
   }

@@ -2,7 +2,6 @@
 // starts of one playlist. Their read errors are not caught here.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "io/disc_files.h"

@@ -7,6 +7,7 @@
 
 #include "chapters/timecode.h"
 #include "common/error.h"
+#include "common/text.h"
 
 namespace bluray {
 
@@ -122,12 +123,10 @@ Marks ReadMarks(const FileImage& image) {
 }  // namespace
 
 std::string PlaylistNumber(std::string_view path) {
-  constexpr size_t kExtensionLength = 5;
+  constexpr size_t kExtensionLength = 5;  // ".mpls", matched in ASCII
   constexpr size_t kNumberLength = 5;
   if (path.size() <= kExtensionLength) return std::string();
-  const size_t end = path.size() - kExtensionLength;
-  const size_t begin = end > kNumberLength ? end - kNumberLength : 0;
-  return std::string(path.substr(begin, end - begin));
+  return common::LastCharacters(path.substr(0, path.size() - kExtensionLength), kNumberLength);
 }
 
 std::string PlaylistSummary(const FileImage& image, std::string_view path) {

@@ -44,7 +44,7 @@ ChapterDocument BuildDiscDocument(const ChapterTimeList& list, const std::vector
       XmlElement& display = atom.AddChild("ChapterDisplay");
       // Through the system code page, as every name from the database takes that road.
       display.AddText("ChapterString", common::SystemToUtf8(common::Utf8ToSystem((*names)[k])));
-      display.AddText("ChapterLanguage", std::string(language));
+      display.AddText("ChapterLanguage", common::SystemToUtf8(common::Utf8ToSystem(language)));
     }
   }
   return document;
@@ -63,7 +63,6 @@ size_t Utf8SequenceLength(std::string_view text, size_t at, size_t* bad_length) 
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     if (lead == 0xF0) low = 0x90;
@@ -83,9 +82,18 @@ size_t Utf8SequenceLength(std::string_view text, size_t at, size_t* bad_length) 
   return length;
 }
 
+// False for the well-formed sequences of code points that XML does not allow: the
+// surrogates U+D800..U+DFFF (ED A0..BF xx) and U+FFFE, U+FFFF (EF BF BE, EF BF BF).
+bool IsXmlCharacter(std::string_view sequence) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
+  if (sequence.size() != 3) return true;
+  if (byte(0) == 0xED && byte(1) >= 0xA0) return false;
+  return !(byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE);
+}
+
 void AppendText(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+    const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '&': out += "&amp;"; ++i; continue;
       case '<': out += "&lt;"; ++i; continue;
@@ -93,7 +101,7 @@ void AppendText(std::string& out, std::string_view text) {
       case '\n': out += "\r\n"; ++i; continue;
       case '\r':
         out += "\r\n";
-        i += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        i += (i + 1 < text.size() && text[i + 1] == '\n') ? size_t{2} : size_t{1};
         continue;
       case '\t': out += '\t'; ++i; continue;
       default: break;
@@ -110,6 +118,7 @@ void AppendText(std::string& out, std::string_view text) {
       out += '?';
       i += bad_length;
     } else {
+      if (!IsXmlCharacter(text.substr(i, length))) throw common::Error("Illegal character");
       out.append(text.substr(i, length));
       i += length;
     }

@@ -17,13 +17,26 @@ std::vector<OggChapter> OggChaptersFromList(const ChapterTimeList& list,
   return chapters;
 }
 
+namespace {
+
+// A name is one line: a CR or LF inside it would start a line of its own (and could
+// forge a "CHAPTERnn=" entry), so each becomes a space.
+std::string OneLine(std::string name) {
+  for (char& c : name) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return name;
+}
+
+}  // namespace
+
 std::string FormatOggChapters(const std::vector<OggChapter>& chapters) {
   std::string text;
   for (const OggChapter& chapter : chapters) {
     std::string number(chapter.number < 10 ? "0" : "");
     number += std::to_string(chapter.number);
     text += "CHAPTER" + number + "=" + chapter.time + "\r\n";
-    text += "CHAPTER" + number + "NAME=" + chapter.name + "\r\n";
+    text += "CHAPTER" + number + "NAME=" + OneLine(chapter.name) + "\r\n";
   }
   return text;
 }

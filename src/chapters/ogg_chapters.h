@@ -20,7 +20,8 @@ struct OggChapter {
 std::vector<OggChapter> OggChaptersFromList(const ChapterTimeList& list,
                                             const std::vector<std::string>& names = {});
 
-// The bytes of an OGG chapter text file; no chapters give an empty text.
+// The bytes of an OGG chapter text file; no chapters give an empty text. A CR or LF
+// in a name is written as a space, so every name stays on its line.
 std::string FormatOggChapters(const std::vector<OggChapter>& chapters);
 
 // Writes the chapters to a file named in the system code page, replacing an old one.

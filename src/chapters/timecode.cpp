@@ -1,6 +1,7 @@
 #include "chapters/timecode.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <system_error>
 
@@ -78,6 +79,9 @@ std::string FifteenDigitText(double value) {
 double ReadDecimal(std::string_view text) { return ParseFloat(text); }
 
 std::string SecondsToTimecode(double seconds) {
+  // A hostile playlist can end an item before it starts; time before zero is zero, and
+  // so is a time that is no finite number.
+  if (!(seconds > 0.0) || !std::isfinite(seconds)) seconds = 0.0;
   std::string text = FifteenDigitText(seconds);
   size_t point = text.find('.');
   std::string whole = text.substr(0, point);

@@ -18,8 +18,8 @@ std::string FifteenDigitText(double value);
 // Reads decimal text as FifteenDigitText writes it (no locale).
 double ReadDecimal(std::string_view text);
 
-// Seconds (0 or more) as a nanosecond timecode; the fraction is cut, not rounded, to nine
-// digits after the rounding to 15 significant digits.
+// Seconds as a nanosecond timecode; the fraction is cut, not rounded, to nine digits
+// after the rounding to 15 significant digits. Less than 0 seconds is written as 0.
 std::string SecondsToTimecode(double seconds);
 
 // The seconds a timecode stands for; accepts the nanosecond and millisecond forms and a

@@ -14,6 +14,32 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+namespace {
+
+// A byte that continues a UTF-8 character rather than starting one.
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string FirstCharacters(std::string_view text, size_t count) {
+  size_t end = 0;
+  while (end < text.size() && count > 0) {
+    ++end;
+    while (end < text.size() && IsContinuation(text[end])) ++end;
+    --count;
+  }
+  return std::string(text.substr(0, end));
+}
+
+std::string LastCharacters(std::string_view text, size_t count) {
+  size_t start = text.size();
+  while (start > 0 && count > 0) {
+    --start;
+    if (!IsContinuation(text[start])) --count;
+  }
+  return std::string(text.substr(start));
+}
+
 std::string DropLast(std::string_view text, size_t count) {
   return text.size() > count ? std::string(text.substr(0, text.size() - count)) : std::string();
 }

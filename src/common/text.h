@@ -20,6 +20,11 @@ std::string ToConsoleCodePage(std::string_view text);
 // True when `text` begins with `prefix` (exact, case-sensitive).
 bool StartsWith(std::string_view text, std::string_view prefix);
 
+// The first or the last `count` characters of UTF-8 text, never splitting a character;
+// the whole text when it has no more.
+std::string FirstCharacters(std::string_view text, size_t count);
+std::string LastCharacters(std::string_view text, size_t count);
+
 // The text without its last `count` characters; empty when it is not longer.
 std::string DropLast(std::string_view text, size_t count);
 

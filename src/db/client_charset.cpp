@@ -30,4 +30,6 @@ std::string ClientCharsetFor(std::string_view code_page_name) {
   return "utf8mb4";
 }
 
+std::span<const std::pair<std::string_view, std::string_view>> KnownClientCharsets() { return kCharsets; }
+
 }  // namespace db

@@ -5,7 +5,7 @@
 
 #include "common/error.h"
 #include "common/program_folder.h"
-#include "db/client_version.h"
+#include "db/client_library_load.h"
 #include "platform/platform.h"
 
 #ifndef MARIADB_PACKAGE_VERSION_ID
@@ -61,7 +61,8 @@ const ClientLibrary& LoadClientLibrary() {
   std::optional<ClientLibrary> api;
   if (library != nullptr) api = BindAll(library);
   if (!api) {
-    const std::string file_name = load_name.substr(common::FolderPart(load_name).size());
+    const std::string file_name =
+        load_name.empty() ? platform::kMySqlLibraryFile : load_name.substr(common::FolderPart(load_name).size());
     throw common::Error(LibraryLoadMessage(file_name));
   }
   const char* version = api->get_client_info();

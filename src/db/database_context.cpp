@@ -2,6 +2,8 @@
 
 #include "common/error.h"
 #include "common/integer.h"
+#include "common/text.h"
+#include "db/built_in_settings.h"
 #include "db/client_charset.h"
 #include "db/client_library.h"
 #include "platform/platform.h"
@@ -10,9 +12,17 @@ namespace db {
 
 namespace {
 
-constexpr const char* kHost = TESSELLA_DB_HOST;
-constexpr const char* kAccount = TESSELLA_DB_ACCOUNT;
-constexpr const char* kPassword = TESSELLA_DB_PASSWORD;
+// A server that stops answering ends the run instead of holding it forever.
+constexpr unsigned kConnectTimeoutSeconds = 10;
+constexpr unsigned kReadWriteTimeoutSeconds = 60;
+
+// The authentication methods the client may use: those of real MariaDB and MySQL accounts
+// that never hand the password itself to the server. A server asking for another one (the
+// clear-text password or an interactive dialog) is refused before anything is sent.
+constexpr const char* kAllowedAuthentication = "mysql_native_password,client_ed25519";
+
+// The server's answer to a wrong account name or password.
+constexpr unsigned kAccessDenied = 1045;  // ER_ACCESS_DENIED_ERROR
 
 struct DatabaseContext {
   const ClientLibrary* api = nullptr;
@@ -43,7 +53,9 @@ DatabaseContext& OpenContext() {
 // Further results of the same answer are read and dropped.
 MYSQL_RES* Execute(DatabaseContext& context, const std::string& statement) {
   const ClientLibrary& api = *context.api;
-  if (api.real_query(context.handle, statement.data(), statement.size()) != 0) FailStatement(context);
+  // A statement is built from command-line values, far below the API's 32-bit length on Windows.
+  const auto length = static_cast<unsigned long>(statement.size());
+  if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context);
   MYSQL_RES* result = api.store_result(context.handle);
   if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context);
   while (api.more_results(context.handle)) {
@@ -71,27 +83,51 @@ bool SameColumnName(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
-void OpenChapterDatabase() {
-  DatabaseContext& context = Context();
-  if (context.connected) return;
-  context.api = &LoadClientLibrary();
-  const ClientLibrary& api = *context.api;
-  if (context.handle == nullptr) context.handle = api.init(nullptr);
+// Sets the connection's options; false when the library refuses one of them, for
+// example a library built without TLS.
+bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle) {
   // Texts from and to the server are in the system code page, as the rest of the program
   // takes them.
   const std::string charset = ClientCharsetFor(platform::SystemCodePageName());
-  if (context.handle != nullptr) api.options(context.handle, MYSQL_SET_CHARSET_NAME, charset.c_str());
-  if (context.handle == nullptr ||
-      api.real_connect(context.handle, kHost, kAccount, kPassword, nullptr, 0, nullptr, CLIENT_MULTI_RESULTS) ==
-          nullptr) {
+  const BuiltInSettings& settings = BuiltIn();
+  const my_bool enforce_tls = 1;
+  bool accepted = api.options(handle, MYSQL_SET_CHARSET_NAME, charset.c_str()) == 0 &&
+                  api.options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds) == 0 &&
+                  api.options(handle, MYSQL_OPT_READ_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
+                  api.options(handle, MYSQL_OPT_WRITE_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
+                  // TLS whenever the server offers it; required once a fingerprint pins the server.
+                  api.options(handle, MYSQL_OPT_SSL_ENFORCE, &enforce_tls) == 0 &&
+                  api.options(handle, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthentication) == 0;
+  if (accepted && settings.tls_fingerprint[0] != '\0') {
+    accepted = api.options(handle, MARIADB_OPT_TLS_PEER_FP, settings.tls_fingerprint) == 0;
+  }
+  return accepted;
+}
+
+}  // namespace
+
+bool OpenChapterDatabase(const std::string& user_name, const std::string& password) {
+  DatabaseContext& context = Context();
+  if (context.connected) return true;
+  context.api = &LoadClientLibrary();
+  const ClientLibrary& api = *context.api;
+  const BuiltInSettings& settings = BuiltIn();
+  const std::string account = settings.per_user_accounts ? common::Utf8ToSystem(user_name) : settings.account;
+  const std::string secret = settings.per_user_accounts ? common::Utf8ToSystem(password) : settings.password;
+  if (context.handle == nullptr) context.handle = api.init(nullptr);
+  if (context.handle == nullptr || !SetConnectionOptions(api, context.handle)) {
     throw common::Error("Server connect failed.");
   }
-  if (api.select_db(context.handle, kAccount) != 0) {
+  if (api.real_connect(context.handle, settings.host, account.c_str(), secret.c_str(), nullptr, 0, nullptr,
+                       CLIENT_MULTI_RESULTS) == nullptr) {
+    if (settings.per_user_accounts && api.error_number(context.handle) == kAccessDenied) return false;
+    throw common::Error("Server connect failed.");
+  }
+  if (api.select_db(context.handle, settings.account) != 0) {
     throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
   }
   context.connected = true;
+  return true;
 }
 
 void Query::Close() {
@@ -163,10 +199,11 @@ void RunStatementAndCommit(const std::string& statement) {
 std::string Quote(std::string_view value) {
   DatabaseContext& context = OpenContext();
   std::string escaped(value.size() * 2 + 1, '\0');
-  const unsigned long length =
-      context.api->real_escape_string(context.handle, escaped.data(), value.data(), value.size());
+  const unsigned long length = context.api->real_escape_string(context.handle, escaped.data(), value.data(),
+                                                               static_cast<unsigned long>(value.size()));
   if (length == static_cast<unsigned long>(-1)) {
-    throw common::Error("Unable to escape the value \"" + std::string(value) + "\"");
+    // The value may be a password: the message never shows it.
+    throw common::Error("Unable to escape a value for the chapter database.");
   }
   escaped.resize(length);
   return "'" + escaped + "'";

@@ -15,10 +15,12 @@
 namespace db {
 
 // Loads the client library, connects (port 0, no socket, multiple results allowed) and
-// selects the schema. Does nothing once the context is open. Fails with the
-// library-load or version message, "Server connect failed." or
-// "failed to select database: <client library's error text>".
-void OpenChapterDatabase();
+// selects the schema. Does nothing once the context is open. The account is the built-in
+// one, or with per-user accounts the user's own (name and password in UTF-8); false when
+// the server refuses that user's name or password. Fails with the library-load or
+// version message, "Server connect failed." or "failed to select database: <client
+// library's error text>".
+bool OpenChapterDatabase(const std::string& user_name, const std::string& password);
 
 // The result of the last statement: every row in memory, values by column name. The rows
 // are walked with a range-for (`for (const Query::Record row : query)`); a statement that

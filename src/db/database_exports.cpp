@@ -11,10 +11,10 @@
 #include "chapters/timecode.h"
 #include "common/console.h"
 #include "common/text.h"
+#include "db/activity_log.h"
 #include "db/chapter_names.h"
 #include "db/chapter_rows.h"
 #include "db/database_context.h"
-#include "db/login.h"
 
 namespace db {
 
@@ -99,7 +99,7 @@ void ExportMovieOgg(const std::string& movie_id, const std::string& output_name)
     const std::string file_name =
         chapters::ChapterFileName(chapters::ChapterFileFormat::kOgg, output_name, " mid=" + movie_id);
     chapters::WriteOggChapterFile(Utf8ToSystem(file_name), lines);
-    WriteLogEntry("fid=" + movie_id + ":down>CLI:ogg");
+    LogMovieExport(movie_id, "ogg");
   });
 }
 
@@ -109,7 +109,7 @@ void ExportMovieXml(const std::string& movie_id, const std::string& output_name)
     const std::string file_name =
         chapters::ChapterFileName(chapters::ChapterFileFormat::kXml, output_name, " mid=" + movie_id);
     chapters::WriteChapterXmlFile(document, Utf8ToSystem(file_name));
-    WriteLogEntry("fid=" + movie_id + ":down>CLI:xml");
+    LogMovieExport(movie_id, "xml");
   });
 }
 
@@ -119,7 +119,7 @@ void ExportMovieNames(const std::string& movie_id, const std::string& output_nam
     const std::string file_name =
         chapters::OutputFileName(output_name, ".txt", "chapter names mid=" + movie_id + ".txt");
     chapters::WriteOutputFile(Utf8ToSystem(file_name), text);
-    WriteLogEntry("fid=" + movie_id + ":down>CLI:names");
+    LogMovieExport(movie_id, "names");
   });
 }
 

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "db/database_exports.h"
 #include "db/login.h"
+#include "db/movie_id.h"
 #include "db/movie_listings.h"
 
 namespace db {
@@ -17,16 +18,16 @@ using common::WriteLine;
 bool IsPositiveInteger(const std::string& text) { return common::ToIntegerOr(text, 0) > 0; }
 
 // The value check that comes before any database work.
-bool CheckValue(const std::string& value, const std::string& kind) {
-  if (kind == "t" && value.size() < 2) {
+bool CheckValue(const std::string& value, DatabaseWork work) {
+  if (work == DatabaseWork::kTitle && value.size() < 2) {
     WriteLine("The title must include at least 2 characters.");
     return false;
   }
-  if (kind == "r" && !IsPositiveInteger(value)) {
+  if (work == DatabaseWork::kRange && !IsPositiveInteger(value)) {
     WriteLine("The range must be an integer and greater than 0.");
     return false;
   }
-  if (kind == "m") return CheckMovieId(value);
+  if (work == DatabaseWork::kMovie) return CheckMovieId(value);
   return true;
 }
 
@@ -44,17 +45,21 @@ void RunMovieWork(const std::string& movie_id, const std::string& export_option)
 
 }  // namespace
 
-void RunDatabaseMode(const std::string& user, const std::string& password, const std::string& value,
-                     const std::string& kind, const std::string& export_option) {
-  if (!CheckValue(value, kind)) return;
+void RunDatabaseMode(const std::string& user, const std::string& password, const std::string& value, DatabaseWork work,
+                     const std::string& export_option) {
+  if (!CheckValue(value, work)) return;
   common::RunPrintingFailure("error: ", [&] {
     if (!OpenAndLogIn(user, password)) return;
-    if (kind == "t") {
-      ListMoviesByTitle(value);
-    } else if (kind == "r") {
-      ListMoviesByRange(value);
-    } else if (kind == "m") {
-      RunMovieWork(value, export_option);
+    switch (work) {
+      case DatabaseWork::kTitle:
+        ListMoviesByTitle(value);
+        break;
+      case DatabaseWork::kRange:
+        ListMoviesByRange(value);
+        break;
+      case DatabaseWork::kMovie:
+        RunMovieWork(value, export_option);
+        break;
     }
   });
 }

@@ -2,14 +2,16 @@
 // movie listing, the movie information or one database export.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace db {
 
-// kind: "m" movie number, "r" range start, "t" title beginning (UTF-8).
+// The work that the value selects: the movie number, the range start or the title
+// beginning (UTF-8).
+enum class DatabaseWork { kMovie, kRange, kTitle };
+
 // export_option: the fourth command-line parameter ("--ogg=...", "--xml=...", "--names=...").
-void RunDatabaseMode(const std::string& user, const std::string& password, const std::string& value,
-                     const std::string& kind, const std::string& export_option);
+void RunDatabaseMode(const std::string& user, const std::string& password, const std::string& value, DatabaseWork work,
+                     const std::string& export_option);
 
 }  // namespace db

@@ -6,11 +6,22 @@
 #include "chapters/ogg_chapters.h"
 #include "common/console.h"
 #include "common/text.h"
+#include "db/activity_log.h"
 #include "db/chapter_names.h"
 #include "db/login.h"
-#include "db/named_chapter_xml.h"
+#include "db/movie_id.h"
 
 namespace db {
+
+namespace {
+
+// The movie number must be valid before anything touches the database; then the user
+// logs in.
+bool BeginNamedExport(const std::string& user_name, const std::string& password, const std::string& movie_id) {
+  return CheckMovieId(movie_id) && OpenAndLogIn(user_name, password);
+}
+
+}  // namespace
 
 void ExportNamedDiscChapters(chapters::ChapterFileFormat format,
                              const std::function<chapters::ChapterTimeList()>& read_list,
@@ -25,11 +36,15 @@ void ExportNamedDiscChapters(chapters::ChapterFileFormat format,
       const std::vector<std::string> names = GetChapterNames(movie_id);
       chapters::WriteOggChapterFile(file_name, chapters::OggChaptersFromList(read_list(), names));
     } else {
+      // The list first, then the movie's names and its language; chapter k carries name k
+      // when there is one.
       const chapters::ChapterTimeList list = read_list();
-      chapters::WriteChapterXmlFile(BuildNamedChapterXml(list, movie_id), file_name);
+      const std::vector<std::string> names = GetChapterNames(movie_id);
+      const std::string language = GetMovieLanguage(movie_id);
+      chapters::WriteChapterXmlFile(chapters::BuildChapterXmlWithNames(list, names, language), file_name);
     }
     // Only a written file is logged.
-    WriteLogEntry("fid=" + movie_id + ":down>CLI:" + std::string(disc) + (ogg ? ">ogg" : ">xml"));
+    LogMovieExport(movie_id, std::string(disc) + (ogg ? ">ogg" : ">xml"));
   });
 }
 

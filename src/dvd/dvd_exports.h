@@ -1,17 +1,16 @@
-// The DVD exports without names: one title's chapters as OGG chapter text or Matroska
+// The DVD export without names: one title's chapters as OGG chapter text or Matroska
 // XML. Errors are printed as one line; nothing is printed on success.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "chapters/disc_chapter_export.h"
 #include "io/disc_files.h"
 
 namespace dvd {
 
-void ExportDvdOgg(const io::DiscFiles& files, const std::string& ifo_path, const std::string& output_name,
-                  std::int32_t title);
-void ExportDvdXml(const io::DiscFiles& files, const std::string& ifo_path, const std::string& output_name,
-                  std::int32_t title);
+void ExportDvdChapters(const io::DiscFiles& files, chapters::ChapterFileFormat format, const std::string& ifo_path,
+                       std::int32_t title, const std::string& output_name);
 
 }  // namespace dvd

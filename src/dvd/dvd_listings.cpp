@@ -22,16 +22,6 @@ using common::WriteLine;
 
 constexpr size_t kShownPathCharacters = 12;
 
-// The last `count` characters of UTF-8 text, never splitting a character.
-std::string LastCharacters(std::string_view text, size_t count) {
-  size_t start = text.size();
-  while (start > 0 && count > 0) {
-    --start;
-    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) --count;
-  }
-  return std::string(text.substr(start));
-}
-
 }  // namespace
 
 bool CheckIfoFile(const io::DiscFiles& files, const std::string& ifo_path) {
@@ -63,7 +53,7 @@ void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder) {
     for (const auto& title_set : title_sets) {
       const std::string& path = title_set.second;
       const std::int32_t titles = ReadTitleCount(files.Load(path));
-      WriteLine(std::to_string(++number) + ")  " + LastCharacters(path, kShownPathCharacters) + "  " +
+      WriteLine(std::to_string(++number) + ")  " + common::LastCharacters(path, kShownPathCharacters) + "  " +
                 std::to_string(titles) + " title(s)");
     }
   });
@@ -74,6 +64,9 @@ void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path) {
   common::RunPrintingFailure([&] {
     const io::FileImage image = files.Load(ifo_path);
     const std::int32_t titles = ReadTitleCount(image);
+    // The table position is read before the titles, so a title set too short to hold
+    // it fails even when it has no titles.
+    ReadProgramChainTable(image);
     for (std::int32_t title = 1; title <= titles; ++title) {
       const std::int64_t chain_position = ReadProgramChainPosition(image, title);
       const std::int32_t programs = ReadProgramCount(image, chain_position);

@@ -33,8 +33,10 @@ std::int32_t ReadTitleCount(const io::FileImage& image) {
   return io::ReadBigEndian(image, ReadSectorOffset(image, kPttSectorField), 2);
 }
 
+std::int64_t ReadProgramChainTable(const io::FileImage& image) { return ReadSectorOffset(image, kPgciSectorField); }
+
 std::int64_t ReadProgramChainPosition(const io::FileImage& image, std::int32_t chain) {
-  const std::int64_t pgci = ReadSectorOffset(image, kPgciSectorField);
+  const std::int64_t pgci = ReadProgramChainTable(image);
   const std::int64_t pointer = pgci + kFirstChainStartField + kSearchPointerSize * (std::int64_t{chain} - 1);
   return pgci + ReadUnsigned32(image, pointer);
 }

@@ -44,6 +44,10 @@ std::int64_t ReadSectorOffset(const io::FileImage& image, std::int64_t field_pos
 // The number of titles of the title set (VTS_PTT_SRPT).
 std::int32_t ReadTitleCount(const io::FileImage& image);
 
+// The byte offset G of the title set's program chain table (VTS_PGCI), from the sector
+// pointer at 204.
+std::int64_t ReadProgramChainTable(const io::FileImage& image);
+
 // The byte offset C of program chain `chain` (from 1). The chain number is not checked
 // against the table; a number beyond it reads whatever lies at the computed place.
 std::int64_t ReadProgramChainPosition(const io::FileImage& image, std::int32_t chain);

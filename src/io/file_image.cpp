@@ -18,9 +18,16 @@ void CheckRange(const FileImage& image, std::int64_t position, std::int64_t coun
 
 FileImage FileImage::Load(const std::string& utf8_path) {
   std::string system_path = common::Utf8ToSystem(utf8_path);
-  auto content = platform::ReadWholeFile(system_path);
-  if (!content) throw common::Error("Unable to open file \"" + system_path + "\"");
-  return FileImage(std::move(*content));
+  std::string content;
+  switch (platform::ReadWholeFile(system_path, static_cast<std::size_t>(kLargestDiscFile), content)) {
+    case platform::ReadResult::kRead:
+      return FileImage(std::move(content));
+    case platform::ReadResult::kTooLarge:
+      throw common::Error("Stream read error");
+    case platform::ReadResult::kCannotOpen:
+      break;
+  }
+  throw common::Error("Unable to open file \"" + system_path + "\"");
 }
 
 std::int32_t ReadBigEndian(const FileImage& image, std::int64_t position, int count) {

@@ -12,14 +12,16 @@ namespace io {
 // A dynamic array of 32-bit signed integers (a DVD program map: one entry cell per program).
 using IntArray = std::vector<std::int32_t>;
 
-// Far above any real navigation file (IFO files stay below 1 MB, playlists below 100 kB),
-// so a larger file is no disc file and is refused before its content is allocated.
+// Far above any real navigation file (IFO files stay below 1 MB, playlists below 100 kB,
+// the format's largest playlist is a few MB), so a larger file is no disc file and is
+// refused before its content is allocated, on the file system and in an image alike.
 constexpr std::int64_t kLargestDiscFile = std::int64_t{32} << 20;
 
 class FileImage {
  public:
   // Reads the whole file (path in UTF-8). Fails with "Unable to open file "path"", the
-  // path in the system code page.
+  // path in the system code page, when it is no regular file or cannot be read, and
+  // with "Stream read error" when it is larger than any real disc file.
   static FileImage Load(const std::string& utf8_path);
   explicit FileImage(std::string bytes) : bytes_(std::move(bytes)) {}
 

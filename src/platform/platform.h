@@ -1,7 +1,8 @@
 // The operating system as the program sees it: files, folders, code pages, the clock,
-// the console and shared libraries. One implementation per OS (posix.cpp, win32.cpp);
-// nothing else in the program includes an OS header. Paths handed to the file
-// functions are in the system code page; conversion from UTF-8 happens in the caller.
+// the console and shared libraries. One implementation per OS (posix.cpp, win32.cpp),
+// what both share in platform_common.cpp; nothing else in the program includes an OS
+// header. Paths handed to the file functions are in the system code page; conversion
+// from UTF-8 happens in the caller.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,11 @@ namespace platform {
 // Sets up the process: the user's locale, and standard output in binary mode so that
 // the CR LF line ends the program writes reach it unchanged.
 void InitialiseProcess();
+
+// Overwrites the text of a command-line argument from `offset` on with "x" in the
+// process's own argument memory, which the process list shows (for a password given on
+// the command line). The program keeps its own copy of the parameters.
+void ConcealArgument(char* argument, std::size_t offset);
 
 // Writes bytes to standard output, unconverted.
 void WriteStdout(std::string_view bytes);
@@ -35,7 +41,8 @@ bool IsDrivePath(std::string_view path);
 // Windows; elsewhere "/" or a mount point (a folder on another device than its parent).
 bool IsDriveRoot(const std::string& normalised_path);
 
-// True when a file (not a folder) of this name exists.
+// True when a regular file of this name exists (a folder, a FIFO or a device does not
+// count).
 bool FileExists(const std::string& path);
 
 // The names (not paths) of the entries matching a wildcard pattern ("folder/*.IFO"),
@@ -45,9 +52,6 @@ std::vector<std::string> FindEntries(const std::string& pattern);
 
 // True when at least one entry matches the pattern (see FindEntries).
 bool PatternMatchesAny(const std::string& pattern);
-
-// The whole content of a file; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // A disc image file or a disc drive, opened for reads at any offset.
 class ImageFile {
@@ -87,9 +91,22 @@ class StandardErrorSilenced {
   int saved_;
 };
 
-// Creates or replaces a file with the given bytes. The bytes go to a temporary file
-// beside the target, which then takes the target's place, so the target either keeps
-// its old content or holds all the new bytes. False when that cannot be done.
+// How reading a whole file ended.
+enum class ReadResult { kRead, kCannotOpen, kTooLarge };
+
+// Reads a regular file whole into `content`. Anything else (a folder, a FIFO, a device)
+// gives kCannotOpen without blocking; a file of more than `max_size` bytes gives
+// kTooLarge before its content is allocated.
+ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content);
+
+// Creates or replaces a file with the given bytes. The bytes go to a short, randomly
+// named temporary file in the target's folder, which then takes the target's place, so
+// the target either keeps its old content or holds all the new bytes. The new file
+// keeps the old one's permission bits (and owner, where allowed). A symbolic link is
+// written through to its target, except one that belongs to someone else in a
+// world-writable sticky folder. A file the user may not write is not replaced. When only
+// the folder is not writable, an existing file is written in place (and then a failure
+// can leave it partial). False when the file cannot be written.
 bool ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Code pages. The system code page is the ANSI code page on Windows and the locale's
@@ -112,13 +129,15 @@ std::string LocalLongTime();
 // Locale-aware comparison without regard to case: negative, zero or positive.
 int CompareTextIgnoringCase(const std::string& a, const std::string& b);
 
-// Shared libraries. OpenLibrary returns an opaque handle or nullptr.
+// Shared libraries, loaded by full path only (never through a search path: a library
+// planted in the current folder or on LD_LIBRARY_PATH is not picked up); the libraries
+// they need come from their own folder and the system's. OpenLibrary returns an opaque
+// handle or nullptr, also for a path that is not a full one.
 void* OpenLibrary(const std::string& path);
 void* LibrarySymbol(void* library, const char* name);
 
-// The MySQL client library: the file looked for in the program folder, and the name
-// under which it is loaded (relative names go through the system's library search,
-// which looks in the program's folder first).
+// The MySQL client library: the file looked for in the program folder, and the full path
+// under which it is loaded from there; empty without a program folder.
 extern const char* const kMySqlLibraryFile;
 std::string MySqlLibraryLoadName(const std::string& program_folder);
 

@@ -7,17 +7,21 @@
 #include <fnmatch.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <cwctype>
 #include <utility>
+
+#include "platform/platform_common.h"
 
 namespace platform {
 
@@ -33,18 +37,12 @@ bool CodesetIsUtf8() {
          std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
 }
 
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
 // Converts between character sets; an input sequence the target cannot hold becomes
 // "?" and conversion goes on after it. `from_utf8` tells how long that sequence is.
 std::string Convert(std::string_view text, const char* to, const char* from, bool from_utf8) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  // iconv_open's failure value is (iconv_t)-1 by its own definition.
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);  // NOLINT(performance-no-int-to-ptr)
   std::string out;
   out.resize(text.size() * 4 + 8);
   char* in_ptr = const_cast<char*>(text.data());
@@ -54,7 +52,7 @@ std::string Convert(std::string_view text, const char* to, const char* from, boo
   while (in_left > 0) {
     if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) {
-      size_t used = static_cast<size_t>(out_ptr - out.data());
+      const auto used = static_cast<size_t>(out_ptr - out.data());
       out.resize(out.size() * 2);
       out_ptr = out.data() + used;
       out_left = out.size() - used;
@@ -63,14 +61,14 @@ std::string Convert(std::string_view text, const char* to, const char* from, boo
     // EILSEQ or EINVAL: replace one character and go on.
     size_t skip = 1;
     if (from_utf8) {
-      unsigned char lead = static_cast<unsigned char>(*in_ptr);
+      const auto lead = static_cast<unsigned char>(*in_ptr);
       skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
       if (skip > in_left) skip = in_left;
     }
     in_ptr += skip;
     in_left -= skip;
     if (out_left == 0) {
-      size_t used = static_cast<size_t>(out_ptr - out.data());
+      const auto used = static_cast<size_t>(out_ptr - out.data());
       out.resize(out.size() * 2);
       out_ptr = out.data() + used;
       out_left = out.size() - used;
@@ -109,9 +107,11 @@ std::wstring Widen(const std::string& text) {
 
 void InitialiseProcess() { std::setlocale(LC_ALL, ""); }
 
-void WriteStdout(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
-
-void FlushStdout() { std::fflush(stdout); }
+// /proc/PID/cmdline and ps read the argument memory of the process itself.
+void ConcealArgument(char* argument, std::size_t offset) {
+  const std::size_t length = std::strlen(argument);
+  if (offset < length) std::memset(argument + offset, 'x', length - offset);
+}
 
 std::string ProgramFilePath() {
   std::string path(4096, '\0');
@@ -134,7 +134,7 @@ bool IsDriveRoot(const std::string& normalised_path) {
 
 bool FileExists(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 namespace {
@@ -235,50 +235,156 @@ StandardErrorSilenced::~StandardErrorSilenced() {
   }
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content) {
+  // Only a regular file is opened, and without blocking: a FIFO put in its place after
+  // this check does not hold the program in open().
+  if (!FileExists(path)) return ReadResult::kCannotOpen;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ReadResult::kCannotOpen;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return std::nullopt;
+  ReadResult result = ReadResult::kRead;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    result = ReadResult::kCannotOpen;
+  } else if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_size) {
+    result = ReadResult::kTooLarge;
   }
-  std::string content;
+  if (result != ReadResult::kRead) {
+    close(fd);
+    return result;
+  }
+  content.clear();
   content.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return std::nullopt;
+      result = ReadResult::kCannotOpen;
+      break;
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (static_cast<size_t>(n) > max_size - content.size()) {
+      result = ReadResult::kTooLarge;
+      break;
+    }
     content.append(buffer, static_cast<size_t>(n));
   }
   close(fd);
-  return content;
+  if (result != ReadResult::kRead) content.clear();
+  return result;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
-  static unsigned counter = 0;
-  std::string temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
   const char* ptr = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = write(fd, ptr, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      unlink(temp.c_str());
-      return false;
-    }
+    if (n <= 0) return false;
     ptr += n;
     left -= static_cast<size_t>(n);
   }
-  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+  return true;
+}
+
+// The file a name stands for: a symbolic link is followed to its target (which need not
+// exist yet), unless the link may not be followed. In a world-writable sticky folder
+// (such as /tmp) only a link of the user's own or of the folder's owner is followed, the
+// rule Linux applies with protected_symlinks, so no one can point another user's export
+// at a file of that user's. Nullopt when a link may not be followed or the chain does
+// not end.
+std::optional<std::string> ResolveOutputLinks(std::string path) {
+  constexpr int kMostLinks = 40;
+  for (int i = 0; i < kMostLinks; ++i) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    const std::string folder = FolderOf(path);
+    struct stat dir {};
+    if (stat(folder.c_str(), &dir) != 0) return std::nullopt;
+    const bool shared_sticky = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    if (shared_sticky && link.st_uid != geteuid() && link.st_uid != dir.st_uid) return std::nullopt;
+    std::string target(4096, '\0');
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(n));
+    path = target.front() == '/' ? target : folder + target;
+  }
+  return std::nullopt;
+}
+
+// A short random name for the temporary file ("." + 10 letters or digits + ".tmp"), so
+// that a long target name still leaves room and no one can guess it in advance.
+std::string RandomTemporaryName() {
+  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[10] = {};
+  ssize_t got = getrandom(random, sizeof random, 0);
+  if (got != static_cast<ssize_t>(sizeof random)) {
+    // No kernel random source: the clock and the process still differ from run to run.
+    std::uint64_t seed = static_cast<std::uint64_t>(std::time(nullptr)) * 6364136223846793005u +
+                         static_cast<std::uint64_t>(getpid()) + static_cast<std::uint64_t>(clock());
+    for (unsigned char& r : random) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      r = static_cast<unsigned char>(seed >> 56);
+    }
+  }
+  std::string name = ".";
+  for (unsigned char r : random) name += kAlphabet[r % (sizeof kAlphabet - 1)];
+  return name + ".tmp";
+}
+
+// Writes the file where it stands: for a writable file in a folder the user may not
+// create files in.
+bool WriteInPlace(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool written = WriteAll(fd, bytes);
+  return close(fd) == 0 && written;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::optional<std::string> resolved = ResolveOutputLinks(path);
+  if (!resolved) return false;
+  const std::string& target = *resolved;
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return false;
+  // The user's right to write the file decides, not the folder's.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+
+  const std::string folder = FolderOf(target);
+  constexpr int kAttempts = 100;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
+    temp = folder + RandomTemporaryName();
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, bytes);
+    return false;
+  }
+  bool written = WriteAll(fd, bytes);
+  if (written && exists) {
+    // The old file's owner where allowed (its group at least), then its permission bits.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Another owner than the old file's: its set-id bits would now grant our rights.
+      old.st_mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    }
+    written = fchmod(fd, old.st_mode & 07777) == 0;
+  }
+  if (close(fd) != 0) written = false;
+  if (!written || rename(temp.c_str(), target.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
@@ -334,13 +440,18 @@ int CompareTextIgnoringCase(const std::string& a, const std::string& b) {
   return result;
 }
 
-void* OpenLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* OpenLibrary(const std::string& path) {
+  // dlopen searches for a name without "/", and takes "" for the program itself.
+  if (path.empty() || path.front() != '/') return nullptr;
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 void* LibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
 
 // dlopen does not search the program's folder by itself, so the file found there by the
 // presence check is loaded by its path.
 std::string MySqlLibraryLoadName(const std::string& program_folder) {
+  if (program_folder.empty()) return std::string();
   return program_folder + kMySqlLibraryFile;
 }
 

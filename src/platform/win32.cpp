@@ -21,19 +21,14 @@
 #include <string>
 #include <utility>
 
+#include "platform/platform_common.h"
+
 namespace platform {
 
 const char kPathSeparator = '\\';
 const char* const kMySqlLibraryFile = "libmySQL.dll";
 
 namespace {
-
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
 
 bool AnsiIsUtf8() { return GetACP() == CP_UTF8; }
 
@@ -115,13 +110,33 @@ std::optional<std::string> ConvertAnsiToOem(const std::string& ansi) {
 void InitialiseProcess() {
   // A drive without a medium yields "not found" instead of a message box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // Libraries loaded by the program or by the libraries it loads never come from the
+  // current folder or the PATH: only from the application's folder and System32.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The program writes CR LF itself; text mode would turn its LF into CR LF again.
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
-void WriteStdout(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
-
-void FlushStdout() { std::fflush(stdout); }
+// The process list shows the command line the process was started with (the process's
+// own copy in its environment block, which GetCommandLineW and GetCommandLineA return);
+// the C runtime's argv is only a copy of it. The value is overwritten in all three.
+void ConcealArgument(char* argument, std::size_t offset) {
+  const std::size_t length = std::strlen(argument);
+  if (offset >= length) return;
+  const std::string option(argument, offset);
+  const std::string value(argument + offset);
+  std::memset(argument + offset, 'x', length - offset);
+  const auto overwrite = [](auto* line, const auto& needle, std::size_t skip, auto mask) {
+    if (line == nullptr || needle.empty()) return;
+    auto text = std::basic_string_view(line);
+    for (std::size_t at = text.find(needle); at != text.npos; at = text.find(needle, at + needle.size())) {
+      for (std::size_t i = at + skip; i < at + needle.size(); ++i) line[i] = mask;
+    }
+  };
+  const std::wstring wide_option = ToWide(option, CP_ACP);
+  overwrite(GetCommandLineW(), wide_option + ToWide(value, CP_ACP), wide_option.size(), L'x');
+  overwrite(GetCommandLineA(), option + value, option.size(), 'x');
+}
 
 std::string ProgramFilePath() {
   std::string path(MAX_PATH, '\0');
@@ -151,7 +166,8 @@ bool IsDriveRoot(const std::string& normalised_path) { return normalised_path.si
 
 bool FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 std::vector<std::string> FindEntries(const std::string& pattern) {
@@ -232,51 +248,172 @@ StandardErrorSilenced::~StandardErrorSilenced() {
   }
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content) {
+  if (!FileExists(path)) return ReadResult::kCannotOpen;
   // Others may read the file meanwhile but not write it.
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string content;
+  if (file == INVALID_HANDLE_VALUE) return ReadResult::kCannotOpen;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-      static_cast<unsigned long long>(size.QuadPart) < content.max_size()) {
-    content.reserve(static_cast<size_t>(size.QuadPart));
+  ReadResult result = ReadResult::kRead;
+  // Only a file on a disk: a pipe or a device under a disc file's name is no file.
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+    result = ReadResult::kCannotOpen;
+  } else if (static_cast<unsigned long long>(size.QuadPart) > max_size) {
+    result = ReadResult::kTooLarge;
   }
+  if (result != ReadResult::kRead) {
+    CloseHandle(file);
+    return result;
+  }
+  content.clear();
+  content.reserve(static_cast<size_t>(size.QuadPart));
   char buffer[65536];
   for (;;) {
     DWORD n = 0;
     if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
-      CloseHandle(file);
-      return std::nullopt;
+      result = ReadResult::kCannotOpen;
+      break;
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (n > max_size - content.size()) {
+      result = ReadResult::kTooLarge;
+      break;
+    }
     content.append(buffer, n);
   }
   CloseHandle(file);
-  return content;
+  if (result != ReadResult::kRead) content.clear();
+  return result;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
-  static unsigned counter = 0;
-  std::string temp = path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-  HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
   const char* ptr = bytes.data();
   size_t left = bytes.size();
-  bool written = true;
   while (left > 0) {
     DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD n = 0;
-    if (!WriteFile(file, ptr, chunk, &n, nullptr) || n == 0) {
-      written = false;
-      break;
-    }
+    if (!WriteFile(file, ptr, chunk, &n, nullptr) || n == 0) return false;
     ptr += n;
     left -= n;
   }
+  return true;
+}
+
+using GenRandomFunction = LONG(WINAPI*)(void*, unsigned char*, ULONG, ULONG);
+
+// Random bytes from the system's generator (BCryptGenRandom, loaded on first use); when
+// it is missing, the clock, process and thread mixed together.
+void RandomBytes(unsigned char* out, ULONG count) {
+  static const GenRandomFunction generate = []() -> GenRandomFunction {
+    HMODULE bcrypt = LoadLibraryA("bcrypt.dll");
+    if (bcrypt == nullptr) return nullptr;
+    return FunctionCast<GenRandomFunction>(GetProcAddress(bcrypt, "BCryptGenRandom"));
+  }();
+  constexpr ULONG kUseSystemPreferredRng = 0x00000002;
+  if (generate != nullptr && generate(nullptr, out, count, kUseSystemPreferredRng) == 0) return;
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  unsigned long long seed = static_cast<unsigned long long>(counter.QuadPart) ^
+                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetCurrentThreadId();
+  for (ULONG i = 0; i < count; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    out[i] = static_cast<unsigned char>(seed >> 56);
+  }
+}
+
+// A short random name for the temporary file ("." + 10 letters or digits + ".tmp"), so
+// that a long target name still leaves room and no one can guess it in advance.
+std::string RandomTemporaryName() {
+  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[10] = {};
+  RandomBytes(random, sizeof random);
+  std::string name = ".";
+  for (unsigned char r : random) name += kAlphabet[r % (sizeof kAlphabet - 1)];
+  return name + ".tmp";
+}
+
+// The file a symbolic link (or other reparse point) leads to, so that the export writes
+// through it; the path itself for anything else.
+std::string ResolveOutputLink(const std::string& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::string target(MAX_PATH, '\0');
+  DWORD n = GetFinalPathNameByHandleA(file, target.data(), static_cast<DWORD>(target.size()), 0);
+  if (n >= target.size()) {
+    target.resize(n + 1);
+    n = GetFinalPathNameByHandleA(file, target.data(), static_cast<DWORD>(target.size()), 0);
+  }
+  CloseHandle(file);
+  if (n == 0 || n >= target.size()) return path;
+  target.resize(n);
+  return target;
+}
+
+// Writes the file where it stands: for a writable file in a folder the user may not
+// create files in.
+bool WriteInPlace(const std::string& path, std::string_view bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool written = WriteAll(file, bytes);
+  return CloseHandle(file) && written;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  const DWORD link_attributes = GetFileAttributesA(path.c_str());
+  const bool link_exists = link_attributes != INVALID_FILE_ATTRIBUTES;
+  const std::string target = link_exists ? ResolveOutputLink(path, link_attributes) : path;
+  const DWORD attributes = GetFileAttributesA(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return false;
+  // A read-only file, or one the user's rights do not let them write, is not replaced.
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+  if (exists) {
+    HANDLE probe = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) return false;
+    if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+  }
+
+  const std::string folder = FolderOf(target);
+  constexpr int kAttempts = 100;
+  std::string temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < kAttempts && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = folder + RandomTemporaryName();
+    file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(target, bytes);
+    return false;
+  }
+  bool written = WriteAll(file, bytes);
   if (!CloseHandle(file)) written = false;
-  if (!written || !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // ReplaceFileA gives the new file the old one's attributes and security.
+  if (written && exists) {
+    written = ReplaceFileA(target.c_str(), temp.c_str(), nullptr,
+                           REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr) ||
+              MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  } else if (written) {
+    written = MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  if (!written) {
     DeleteFileA(temp.c_str());
     return false;
   }
@@ -335,14 +472,26 @@ int CompareTextIgnoringCase(const std::string& a, const std::string& b) {
   return result - CSTR_EQUAL;
 }
 
-void* OpenLibrary(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
+void* OpenLibrary(const std::string& path) {
+  // Only a full path ("X:\..." or "\\server\..."): a relative name would go through the
+  // search path, which begins with the current folder.
+  const bool full_path = (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
+                         (path.size() > 2 && path[0] == '\\' && path[1] == '\\');
+  if (!full_path) return nullptr;
+  // The library's own imports come from its folder and from System32 only.
+  return reinterpret_cast<void*>(
+      LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+}
 
 void* LibrarySymbol(void* library, const char* name) {
   return FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-// A relative name goes through the system's library search, which begins with the
-// program's folder, where the presence check found the file.
-std::string MySqlLibraryLoadName(const std::string& /*program_folder*/) { return "libmysql.dll"; }
+// The file the presence check found in the program's folder, by its full path (under the
+// name the library is loaded by; the file system ignores the letter case).
+std::string MySqlLibraryLoadName(const std::string& program_folder) {
+  if (program_folder.empty()) return std::string();
+  return program_folder + "libmysql.dll";
+}
 
 }  // namespace platform

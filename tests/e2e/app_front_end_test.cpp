@@ -11,18 +11,15 @@
 
 namespace {
 
-using test_support::ReadFile;
-using test_support::RunOptions;
+using test_support::Expected;
 using test_support::RunCli;
-using test_support::SourcePath;
+using test_support::RunOptions;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-std::string Expected(const std::string& name) { return ReadFile(SourcePath("tests/e2e/expected/app/" + name)); }
-
 TEST(HelpText, EnglishAndGermanWholeTexts) {
-  const std::string english = Expected("help_english.txt");
-  const std::string german = Expected("help_german_utf8.txt");
+  const std::string english = Expected("app/help_english.txt");
+  const std::string german = Expected("app/help_german_utf8.txt");
   EXPECT_EQ(RunCli({"-h"}), english);
   EXPECT_EQ(RunCli({"--help"}), english);
   EXPECT_EQ(RunCli({"-a"}), german);
@@ -33,12 +30,12 @@ TEST(HelpText, EnglishAndGermanWholeTexts) {
 }
 
 TEST(HelpText, ShapeOfTheStoredLines) {
-  const std::string english = Expected("help_english.txt");
+  const std::string english = Expected("app/help_english.txt");
   size_t lines = 0;
   for (size_t pos = 0; (pos = english.find("\r\n", pos)) != std::string::npos; pos += 2) ++lines;
   EXPECT_EQ(lines, 64u);
   EXPECT_NE(english.find("tessellaPilotCLI(init) help\r\n" + std::string(27, '-') + "\r\n"), std::string::npos);
-  EXPECT_NE(Expected("help_german_utf8.txt").find("tessellaPilotCLI(init) Hilfe\r\n" + std::string(28, '-') + "\r\n"),
+  EXPECT_NE(Expected("app/help_german_utf8.txt").find("tessellaPilotCLI(init) Hilfe\r\n" + std::string(28, '-') + "\r\n"),
             std::string::npos);
 }
 
@@ -47,7 +44,7 @@ TEST(HelpText, GermanLettersReachTheConsoleInItsCharacterSet) {
   std::setlocale(LC_ALL, "C");
   RunOptions options;
   options.env.emplace("LC_ALL", "de_DE.ISO-8859-1");
-  EXPECT_EQ(RunCli({"-a"}, options), Expected("help_german_latin1.txt"));
+  EXPECT_EQ(RunCli({"-a"}, options), Expected("app/help_german_latin1.txt"));
 }
 
 TEST(OptionErrors, ReportedAsTwoLinesWithoutHelp) {
@@ -74,10 +71,16 @@ TEST(OptionErrors, LongMessagesAreCutTo255Characters) {
   ASSERT_EQ(out.size(), 255u + 2);
   EXPECT_EQ(out.substr(0, 55), "exception at 00000000:\nInvalid option at position 1: \"z");
   EXPECT_EQ(out.substr(255), "\r\n");
+
+  // Characters, not bytes: 54 of the report's own, then 201 two-byte letters.
+  std::string umlauts;
+  for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
+  out = RunCli({"--" + umlauts});
+  EXPECT_EQ(out, "exception at 00000000:\nInvalid option at position 1: \"" + umlauts.substr(0, 2 * 201) + "\r\n");
 }
 
 TEST(DiscMode, SilentWithoutADrivePath) {
-  for (auto args : std::vector<std::vector<std::string>>{{}, {"relative/BDMV"}, {""}, {"BDMV", "00800"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"relative/BDMV"}, {""}, {"BDMV", "00800"}}) {
     EXPECT_EQ(RunCli(args), "");
   }
 }

@@ -20,16 +20,13 @@ using fixtures::LinkPoint;
 using fixtures::MplsPlayItem;
 using fixtures::MplsPlaylist;
 using fixtures::Ticks;
+using test_support::Expected;
 using test_support::ReadFile;
 using test_support::RunOptions;
-using test_support::SourcePath;
 using test_support::TempDir;
 using test_support::WriteFile;
 
 const char kInvalidMpls[] = "The MPLS parameter is invalid.\r\n";
-const char kHeader[] = "MPLS : playtime:    chapters:\r\n";
-
-std::string Expected(const std::string& name) { return ReadFile(SourcePath("tests/e2e/expected/bluray/" + name)); }
 
 MplsPlayItem Item(std::uint32_t in, std::uint32_t out) {
   MplsPlayItem item;
@@ -107,7 +104,7 @@ TEST_F(BlurayDiscMode, ListsPlaylistsLongestFirst) {
   Write("00011.MPLS", twenty_hours);  // found whatever the case of the extension
   WriteFile(dir_.path() / "BDMV/PLAYLIST/readme.txt", "no playlist");
 
-  const std::string expected = Expected("playlist-listing.txt");
+  const std::string expected = Expected("bluray/playlist-listing.txt");
   EXPECT_EQ(Run({dir_ / "BDMV"}), expected);
   EXPECT_EQ(Run({Playlists()}), expected);
 }
@@ -118,7 +115,7 @@ TEST_F(BlurayDiscMode, ListingEndsAtAPlaylistWithoutPlayItems) {
   Write("00800.mpls", Film());
   Write("00001.mpls", MplsPlaylist{});
   Write("00002.mpls", Plain(3600, 12));
-  EXPECT_EQ(Run({dir_ / "BDMV"}), Expected("playlist-listing-without-play-items.txt"));
+  EXPECT_EQ(Run({dir_ / "BDMV"}), Expected("bluray/playlist-listing-without-play-items.txt"));
 }
 
 // A playlist that cannot be read ends the listing before anything is printed, and the
@@ -140,6 +137,46 @@ TEST_F(BlurayDiscMode, ListingStopsAtAnUnreadablePlaylist) {
   EXPECT_EQ(Run({dir_ / "BDMV"}), report + "Unable to open file \"" + Playlists() + "/00001.mpls\".\r\n");
 }
 
+// Only regular files are playlists: a FIFO or a device under a playlist's name is never
+// opened for reading (it would block or never end), and a file larger than any real
+// playlist is refused before it is read.
+TEST_F(BlurayDiscMode, PlaylistsThatAreNoFilesOrTooLarge) {
+  Write("00800.mpls", Film());
+  const fs::path folder = dir_.path() / "BDMV/PLAYLIST";
+  test_support::MakeFifo(folder / "00001.mpls");
+  fs::create_symlink("/dev/zero", folder / "00002.mpls");
+  WriteFile(folder / "00003.mpls", fixtures::BuildMpls(Film()));
+  fs::resize_file(folder / "00003.mpls", 3ull << 30);  // sparse: 3 GiB on paper
+  const std::string bdmv = dir_ / "BDMV";
+  for (const char* number : {"00001", "00002"}) {
+    EXPECT_EQ(Run({bdmv, number}), kInvalidMpls) << number;
+    EXPECT_EQ(Run({bdmv, number, "--ogg=film"}), kInvalidMpls) << number;
+  }
+  EXPECT_EQ(Run({bdmv, "00003"}), "exception at 00401000:\nStream read error.\r\n");
+  EXPECT_EQ(Run({bdmv, "00003", "--xml=film"}), "Stream read error\r\n");
+  EXPECT_FALSE(fs::exists(dir_.path() / "film.txt"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "film.xml"));
+
+  // The listing reads every playlist; the first it cannot read ends it.
+  fs::remove(folder / "00002.mpls");
+  fs::remove(folder / "00003.mpls");
+  EXPECT_EQ(Run({bdmv}), "exception at 00401000:\nUnable to open file \"" + Playlists() + "/00001.mpls\".\r\n");
+  fs::remove(folder / "00001.mpls");
+  fs::create_symlink("/dev/zero", folder / "00002.mpls");
+  EXPECT_EQ(Run({bdmv}), "exception at 00401000:\nUnable to open file \"" + Playlists() + "/00002.mpls\".\r\n");
+}
+
+// The playlist named on the command line is found in any letter case, as the listing
+// finds it; of two names that differ only in case, neither is guessed.
+TEST_F(BlurayDiscMode, PlaylistNameInAnyLetterCase) {
+  Write("00800.MPLS", Film());
+  EXPECT_EQ(Run({dir_ / "BDMV", "00800"}), Expected("show-playlist-00800.txt"));
+  Write("abc.mpls", Plain(600, 3));
+  Write("ABC.mpls", Plain(600, 3));
+  EXPECT_EQ(Run({dir_ / "BDMV", "Abc"}), kInvalidMpls);
+  EXPECT_EQ(Run({dir_ / "BDMV", "0080?"}), kInvalidMpls);  // no wildcards
+}
+
 TEST_F(BlurayDiscMode, ShowsTheChaptersOfOnePlaylist) {
   Write("00800.mpls", Film());
   Write("00001.mpls", Plain(30, 0));
@@ -147,7 +184,7 @@ TEST_F(BlurayDiscMode, ShowsTheChaptersOfOnePlaylist) {
   links_only.marks = {LinkPoint(0, 0), LinkPoint(0, Ticks(60))};
   Write("00002.mpls", links_only);
 
-  EXPECT_EQ(Run({dir_ / "BDMV", "00800"}), Expected("show-playlist-00800.txt"));
+  EXPECT_EQ(Run({dir_ / "BDMV", "00800"}), Expected("bluray/show-playlist-00800.txt"));
   EXPECT_EQ(Run({dir_ / "BDMV", "00001"}), "");  // no marks
   EXPECT_EQ(Run({dir_ / "BDMV", "00002"}), "");  // link points only
   EXPECT_EQ(Run({dir_ / "BDMV", "00009"}), kInvalidMpls);
@@ -163,10 +200,10 @@ TEST_F(BlurayDiscMode, ExportsOggChapterText) {
   Write("00800.mpls", Film());
   const std::string bdmv = dir_ / "BDMV";
   EXPECT_EQ(Run({bdmv, "00800", "--ogg=film"}), "");
-  EXPECT_EQ(ReadFile(dir_ / "film.txt"), Expected("film-00800.ogg.txt"));
+  EXPECT_EQ(ReadFile(dir_ / "film.txt"), Expected("bluray/film-00800.ogg.txt"));
 
   EXPECT_EQ(Run({bdmv, "00800", "--ogg=film.txt"}), "");  // ".txt" is always appended
-  EXPECT_EQ(ReadFile(dir_ / "film.txt.txt"), Expected("film-00800.ogg.txt"));
+  EXPECT_EQ(ReadFile(dir_ / "film.txt.txt"), Expected("bluray/film-00800.ogg.txt"));
 
   // Without entry marks: an empty file, replacing the longer one.
   Write("00001.mpls", Plain(600, 0));
@@ -178,7 +215,7 @@ TEST_F(BlurayDiscMode, ExportsMatroskaXml) {
   Write("00800.mpls", Film());
   const std::string bdmv = dir_ / "BDMV";
   EXPECT_EQ(Run({bdmv, "00800", "--xml=film"}), "");
-  const std::string expected = Expected("film-00800.xml");
+  const std::string expected = Expected("bluray/film-00800.xml");
   EXPECT_EQ(ReadFile(dir_ / "film.xml"), expected);
   // The UIDs come from a generator seeded alike in every run.
   EXPECT_EQ(Run({bdmv, "00800", "--xml=film.xml"}), "");
@@ -196,9 +233,9 @@ TEST_F(BlurayDiscMode, ExportsToDefaultNamesInTheProgramFolder) {
   WriteFile(program_folder / "chapter file OGG.txt", std::string(5000, 'x'));
 
   EXPECT_EQ(Run({dir_ / "BDMV", "00800", "--ogg="}, options), "");
-  EXPECT_EQ(ReadFile(program_folder / "chapter file OGG.txt"), Expected("film-00800.ogg.txt"));
+  EXPECT_EQ(ReadFile(program_folder / "chapter file OGG.txt"), Expected("bluray/film-00800.ogg.txt"));
   EXPECT_EQ(Run({dir_ / "BDMV", "00800", "--xml="}, options), "");
-  EXPECT_EQ(ReadFile(program_folder / "chapter file matroska.xml"), Expected("film-00800.xml"));
+  EXPECT_EQ(ReadFile(program_folder / "chapter file matroska.xml"), Expected("bluray/film-00800.xml"));
   EXPECT_FALSE(fs::exists(dir_.path() / ".txt"));
   EXPECT_FALSE(fs::exists(dir_.path() / ".xml"));
 }

@@ -79,8 +79,8 @@ class ConsumerTest : public testing::Test {
     EXPECT_EQ(mux.exit_code, 0) << mux.out << mux.err;  // 1 would be a warning, 2 an error
     if (mux.exit_code != 0) return "";
     std::vector<std::string> args = {"out.mkv", "chapters"};
-    if (simple) args.push_back("--simple");
-    args.push_back("-");
+    if (simple) args.emplace_back("--simple");
+    args.emplace_back("-");
     ProgramResult extract = RunTool(*mkvextract_, args);
     EXPECT_EQ(extract.exit_code, 0) << extract.out << extract.err;
     fs::remove(dir_ / "out.mkv");
@@ -251,7 +251,7 @@ TEST_F(ConsumerTest, ReadsTheDvdExportsOfTheProgram) {
   RunExport({video_ts, "VTS_01_0", "1", "--xml=dvd"});
   std::string atoms;
   const char* starts[] = {"00:00:00.000000000", "00:00:10.480000000", "00:00:30.480000000"};
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < 3; ++i) {
     atoms += "    <ChapterAtom>\r\n      <ChapterUID>" + kFirstUidsOfARun[i + 1] +
              "</ChapterUID>\r\n      <ChapterTimeStart>" + starts[i] +
              "</ChapterTimeStart>\r\n      <ChapterFlagHidden>0</ChapterFlagHidden>\r\n"

@@ -15,16 +15,14 @@ namespace {
 
 using test_support::ChapterRow;
 using test_support::DatabaseBlock;
+using test_support::Expected;
 using test_support::MovieRow;
 using test_support::ReadFile;
 using test_support::RunCliOn;
 using test_support::SessionStatements;
-using test_support::SourcePath;
 using test_support::SqlLiteral;
 using test_support::SqlRows;
 using test_support::TempDir;
-
-std::string Expected(const std::string& name) { return ReadFile(SourcePath("tests/e2e/expected/db/" + name)); }
 
 // The export form, its option, extension and log suffix.
 struct Form {
@@ -57,7 +55,7 @@ class DatabaseExports : public ::testing::Test {
 
   // Runs one export and returns what it printed.
   std::string Export(const std::string& movie_id, const Form& form, const std::string& output_name,
-                     test_support::RunOptions options = {}) {
+                     const test_support::RunOptions& options = {}) {
     return RunCliOn(block_->server_folder(),
                     {"--user=" + user_, "--pass=pw", "--mid=" + movie_id, form.option + output_name}, options);
   }
@@ -94,11 +92,11 @@ TEST_F(DatabaseExports, HiddenChapterAndSecondEdition) {
                             {2, 1, "Bonus", "00:00:00.000000000", "", 0}});
   const std::string id = std::to_string(fid);
   EXPECT_EQ(Export(id, kOgg, temp_ / "hidden"), "");
-  EXPECT_EQ(ReadFile(temp_ / "hidden.txt"), Expected("hidden_and_second_edition.ogg.txt"));
+  EXPECT_EQ(ReadFile(temp_ / "hidden.txt"), Expected("db/hidden_and_second_edition.ogg.txt"));
   EXPECT_EQ(Export(id, kXml, temp_ / "hidden"), "");
-  EXPECT_EQ(ReadFile(temp_ / "hidden.xml"), Expected("hidden_and_second_edition.xml"));
+  EXPECT_EQ(ReadFile(temp_ / "hidden.xml"), Expected("db/hidden_and_second_edition.xml"));
   EXPECT_EQ(Export(id, kNames, temp_ / "names"), "");
-  EXPECT_EQ(ReadFile(temp_ / "names.txt"), Expected("hidden_and_second_edition.names.txt"));
+  EXPECT_EQ(ReadFile(temp_ / "names.txt"), Expected("db/hidden_and_second_edition.names.txt"));
   ExpectLogTexts({"fid=" + id + kOgg.suffix, "fid=" + id + kXml.suffix, "fid=" + id + kNames.suffix});
 }
 
@@ -113,11 +111,11 @@ TEST_F(DatabaseExports, EditionsCountedNotTakenFromVersions) {
                             {3, 2, "Three B", "00:02:00.000000000", "", 0}});
   const std::string id = std::to_string(fid);
   EXPECT_EQ(Export(id, kOgg, temp_ / "gaps"), "");
-  EXPECT_EQ(ReadFile(temp_ / "gaps.txt"), Expected("versions_1_3_3.ogg.txt"));
+  EXPECT_EQ(ReadFile(temp_ / "gaps.txt"), Expected("db/versions_1_3_3.ogg.txt"));
   EXPECT_EQ(Export(id, kXml, temp_ / "gaps"), "");
-  EXPECT_EQ(ReadFile(temp_ / "gaps.xml"), Expected("versions_1_3_3.xml"));
+  EXPECT_EQ(ReadFile(temp_ / "gaps.xml"), Expected("db/versions_1_3_3.xml"));
   EXPECT_EQ(Export(id, kNames, temp_ / "gaps"), "");
-  EXPECT_EQ(ReadFile(temp_ / "gaps.txt"), Expected("versions_1_3_3.names.txt"));
+  EXPECT_EQ(ReadFile(temp_ / "gaps.txt"), Expected("db/versions_1_3_3.names.txt"));
 }
 
 // An ordered edition: end times (empty ones too), names with "&" and umlauts, German.
@@ -134,9 +132,9 @@ TEST_F(DatabaseExports, OrderedEditionAndNamesInUtf8) {
                             {1, 4, "x", "123", "", 0, 0}});  // a start time too short to cut
   const std::string id = std::to_string(fid);
   EXPECT_EQ(Export(id, kXml, temp_ / "ordered"), "");
-  EXPECT_EQ(ReadFile(temp_ / "ordered.xml"), Expected("ordered_edition.xml"));
+  EXPECT_EQ(ReadFile(temp_ / "ordered.xml"), Expected("db/ordered_edition.xml"));
   EXPECT_EQ(Export(id, kOgg, temp_ / "ordered"), "");
-  EXPECT_EQ(ReadFile(temp_ / "ordered.txt"), Expected("ordered_edition.ogg.txt"));
+  EXPECT_EQ(ReadFile(temp_ / "ordered.txt"), Expected("db/ordered_edition.ogg.txt"));
   EXPECT_EQ(Export(id, kNames, temp_ / "ordered"), "");
   EXPECT_EQ(ReadFile(temp_ / "ordered.txt"),
             "Anfang & Mitte\r\nGr\xC3\xBC\xC3\x9F" "e\r\nAbspann\r\nx\r\n");  // one edition: no heading

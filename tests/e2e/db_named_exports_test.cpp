@@ -23,17 +23,15 @@ using fixtures::PalTime;
 using fixtures::Ticks;
 using test_support::ChapterRow;
 using test_support::DatabaseBlock;
+using test_support::Expected;
 using test_support::MovieRow;
 using test_support::ReadFile;
 using test_support::RunCliOn;
 using test_support::RunOptions;
-using test_support::SourcePath;
 using test_support::SqlLiteral;
 using test_support::SqlRows;
 using test_support::TempDir;
 using test_support::WriteFile;
-
-std::string Expected(const std::string& name) { return ReadFile(SourcePath("tests/e2e/expected/db/" + name)); }
 
 fixtures::MplsPlayItem Item(std::uint32_t seconds) {
   fixtures::MplsPlayItem item;
@@ -94,12 +92,12 @@ class NamedExports : public ::testing::Test {
     return {"--user=" + user_, "--pass=pw", "--mid=" + movie_id};
   }
   std::string Bluray(const std::string& playlist, const std::string& option, const std::string& movie_id,
-                     RunOptions options = {}) const {
+                     const RunOptions& options = {}) const {
     std::vector<std::string> args{disc_ / "BDMV", playlist, option};
     for (const auto& arg : Login(movie_id)) args.push_back(arg);
     return RunCliOn(block_->server_folder(), args, options);
   }
-  std::string Dvd(const std::string& option, const std::string& movie_id, RunOptions options = {}) const {
+  std::string Dvd(const std::string& option, const std::string& movie_id, const RunOptions& options = {}) const {
     std::vector<std::string> args{disc_ / "VIDEO_TS", "VTS_01_0", "1", option};
     for (const auto& arg : Login(movie_id)) args.push_back(arg);
     return RunCliOn(block_->server_folder(), args, options);
@@ -122,14 +120,14 @@ TEST_F(NamedExports, BlurayNamesPairedByPosition) {
   const std::string few = std::to_string(block_->Fid(1));
   const std::string many = std::to_string(block_->Fid(2));
   EXPECT_EQ(Bluray("00800", "--ogg=" + out_ / "few", few), "");
-  EXPECT_EQ(ReadFile(out_ / "few.txt"), Expected("bluray_few_names.ogg.txt"));
+  EXPECT_EQ(ReadFile(out_ / "few.txt"), Expected("db/bluray_few_names.ogg.txt"));
   EXPECT_EQ(Bluray("00800", "--xml=" + out_ / "few", few), "");
-  EXPECT_EQ(ReadFile(out_ / "few.xml"), Expected("bluray_few_names.xml"));
+  EXPECT_EQ(ReadFile(out_ / "few.xml"), Expected("db/bluray_few_names.xml"));
   EXPECT_EQ(Bluray("00801", "--ogg=" + out_ / "many", many), "");
   EXPECT_EQ(ReadFile(out_ / "many.txt"), "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Name 1\r\n"
                                          "CHAPTER01=00:00:30.000\r\nCHAPTER01NAME=Name 2\r\n");
   EXPECT_EQ(Bluray("00801", "--xml=" + out_ / "many", many), "");
-  EXPECT_EQ(ReadFile(out_ / "many.xml"), Expected("bluray_many_names.xml"));
+  EXPECT_EQ(ReadFile(out_ / "many.xml"), Expected("db/bluray_many_names.xml"));
   EXPECT_EQ(LogTexts(), (std::vector<std::string>{"fid=" + few + ":down>CLI:BD>ogg", "fid=" + few + ":down>CLI:BD>xml",
                                                   "fid=" + many + ":down>CLI:BD>ogg",
                                                   "fid=" + many + ":down>CLI:BD>xml"}));
@@ -141,13 +139,13 @@ TEST_F(NamedExports, DvdNamesPairedByPosition) {
   const std::string few = std::to_string(block_->Fid(1));
   const std::string many = std::to_string(block_->Fid(2));
   EXPECT_EQ(Dvd("--ogg=" + out_ / "few", few), "");
-  EXPECT_EQ(ReadFile(out_ / "few.txt"), Expected("dvd_few_names.ogg.txt"));
+  EXPECT_EQ(ReadFile(out_ / "few.txt"), Expected("db/dvd_few_names.ogg.txt"));
   EXPECT_EQ(Dvd("--xml=" + out_ / "few", few), "");
-  EXPECT_EQ(ReadFile(out_ / "few.xml"), Expected("dvd_few_names.xml"));
+  EXPECT_EQ(ReadFile(out_ / "few.xml"), Expected("db/dvd_few_names.xml"));
   EXPECT_EQ(Dvd("--ogg=" + out_ / "many", many), "");
-  EXPECT_EQ(ReadFile(out_ / "many.txt"), Expected("dvd_many_names.ogg.txt"));
+  EXPECT_EQ(ReadFile(out_ / "many.txt"), Expected("db/dvd_many_names.ogg.txt"));
   EXPECT_EQ(Dvd("--xml=" + out_ / "many", many), "");
-  EXPECT_EQ(ReadFile(out_ / "many.xml"), Expected("dvd_many_names.xml"));
+  EXPECT_EQ(ReadFile(out_ / "many.xml"), Expected("db/dvd_many_names.xml"));
   EXPECT_EQ(LogTexts(), (std::vector<std::string>{"fid=" + few + ":down>CLI:DVD>ogg", "fid=" + few + ":down>CLI:DVD>xml",
                                                   "fid=" + many + ":down>CLI:DVD>ogg",
                                                   "fid=" + many + ":down>CLI:DVD>xml"}));
@@ -173,9 +171,9 @@ TEST_F(NamedExports, DefaultFileNamesKeepTheMovieNumberAsTyped) {
   RunOptions options;
   options.program = test_support::CopyProgramTo(out_.path(), true);
   EXPECT_EQ(Bluray("00800", "--ogg=", typed, options), "");
-  EXPECT_EQ(ReadFile(out_ / ("chapter file OGG mid=" + typed + ".txt")), Expected("bluray_few_names.ogg.txt"));
+  EXPECT_EQ(ReadFile(out_ / ("chapter file OGG mid=" + typed + ".txt")), Expected("db/bluray_few_names.ogg.txt"));
   EXPECT_EQ(Dvd("--xml=", typed, options), "");
-  EXPECT_EQ(ReadFile(out_ / ("chapter file matroska mid=" + typed + ".xml")), Expected("dvd_few_names.xml"));
+  EXPECT_EQ(ReadFile(out_ / ("chapter file matroska mid=" + typed + ".xml")), Expected("db/dvd_few_names.xml"));
   EXPECT_EQ(LogTexts(), (std::vector<std::string>{"fid=" + typed + ":down>CLI:BD>ogg", "fid=" + typed + ":down>CLI:DVD>xml"}));
 }
 

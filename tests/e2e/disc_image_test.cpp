@@ -201,7 +201,6 @@ TEST_F(SampleDiscImages, NamedExportsAsForTheFolder) {
 // The real IFO and MPLS files of the corpus, each folder of them on an image of its own.
 TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
   const fs::path corpus = test_support::CorpusPath();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus of real disc files";
   std::map<fs::path, std::vector<fs::path>> by_folder;
   for (const auto& entry : fs::recursive_directory_iterator(corpus / "files")) {
     const std::string extension = entry.path().extension().string();

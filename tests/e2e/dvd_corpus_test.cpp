@@ -137,7 +137,6 @@ std::vector<std::string> Lines(const std::string& out) {
 
 TEST(DvdCorpus, ChapterListingAgreesWithDvdxchap) {
   const fs::path corpus = test_support::CorpusPath();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus of real disc files";
 
   int pal_titles = 0;
   int ntsc_titles = 0;

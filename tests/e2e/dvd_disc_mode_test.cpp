@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 using fixtures::DvdTime;
 using fixtures::NtscTime;
 using fixtures::PalTime;
+using test_support::Expected;
 using test_support::ReadFile;
-using test_support::RunOptions;
 using test_support::RunCli;
-using test_support::SourcePath;
+using test_support::RunOptions;
 using test_support::TempDir;
 using test_support::WriteFile;
 
@@ -32,8 +32,6 @@ const char kTitleOneOgg[] =
     "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=\r\n"
     "CHAPTER01=00:05:00.000\r\nCHAPTER01NAME=\r\n"
     "CHAPTER02=00:12:30.480\r\nCHAPTER02NAME=\r\n";
-
-std::string Expected(const std::string& name) { return ReadFile(SourcePath("tests/e2e/expected/dvd/" + name)); }
 
 // Title 1: chapters at 0, 5:00 and 12:30.48, then one of 1 second (the notice).
 // Title 2: twelve chapters of 4:10.16 each and a last one of 1.48 seconds.
@@ -96,8 +94,8 @@ std::string MakeDisc(const TempDir& dir) {
 TEST(DvdListings, TitleSetsSortedWithoutTheMenuFileAndBackups) {
   TempDir dir;
   const std::string disc = MakeDisc(dir);
-  EXPECT_EQ(RunCli({disc}), Expected("title-set-listing.txt"));
-  EXPECT_EQ(RunCli({disc + "/"}), Expected("title-set-listing.txt"));
+  EXPECT_EQ(RunCli({disc}), Expected("dvd/title-set-listing.txt"));
+  EXPECT_EQ(RunCli({disc + "/"}), Expected("dvd/title-set-listing.txt"));
 }
 
 TEST(DvdListings, TitleSetListingStopsAtAFileItCannotRead) {
@@ -116,17 +114,53 @@ TEST(DvdListings, TitleSetListingStopsAtAFileItCannotRead) {
 TEST(DvdListings, TitlesOfATitleSet) {
   TempDir dir;
   const std::string disc = MakeDisc(dir);
-  EXPECT_EQ(RunCli({disc, "VTS_01_0"}), Expected("title-set-three-titles.txt"));
+  EXPECT_EQ(RunCli({disc, "VTS_01_0"}), Expected("dvd/title-set-three-titles.txt"));
   // 0x96 leaves no fraction, so the cut leaves "01:"; hours 1A are shown as they are;
   // the undecodable third chain time ends the listing with its message.
-  EXPECT_EQ(RunCli({disc, "VTS_02_0"}), Expected("title-set-odd-times.txt"));
+  EXPECT_EQ(RunCli({disc, "VTS_02_0"}), Expected("dvd/title-set-odd-times.txt"));
   EXPECT_EQ(RunCli({disc, "VTS_03_0"}), "");
+  // No titles, but too short to hold the program chain table pointer at 204.
+  WriteFile(fs::path(disc) / "VTS_04_0.IFO", std::string(204, '\0'));
+  EXPECT_EQ(RunCli({disc, "VTS_04_0"}), "Stream read error\r\n");
+}
+
+// A title-set file that is a FIFO or a device is no file; one larger than any real IFO
+// file is refused before it is read.
+TEST(DvdListings, TitleSetsThatAreNoFilesOrTooLarge) {
+  TempDir dir;
+  const fs::path video_ts = dir.path() / "VIDEO_TS";
+  fixtures::WriteIfo(video_ts / "VTS_01_0.IFO", ThreeTitles());
+  test_support::MakeFifo(video_ts / "VTS_02_0.IFO");
+  fs::create_symlink("/dev/zero", video_ts / "VTS_03_0.IFO");
+  WriteFile(video_ts / "VTS_04_0.IFO", fixtures::BuildIfo(ThreeTitles()));
+  fs::resize_file(video_ts / "VTS_04_0.IFO", 3ull << 30);  // sparse: 3 GiB on paper
+  const std::string disc = video_ts.string();
+  for (const char* name : {"VTS_02_0", "VTS_03_0"}) {
+    EXPECT_EQ(RunCli({disc, name}), kIfoMissing) << name;
+    EXPECT_EQ(RunCli({disc, name, "1"}), kIfoMissing) << name;
+    EXPECT_EQ(RunCli({disc, name, "1", "--ogg=film"}), kIfoMissing) << name;
+  }
+  EXPECT_EQ(RunCli({disc, "VTS_04_0"}), "Stream read error\r\n");
+  EXPECT_EQ(RunCli({disc, "VTS_04_0", "1"}), "Stream read error\r\n");
+  EXPECT_EQ(RunCli({disc}), "1)  VTS_01_0.IFO  3 title(s)\r\nUnable to open file \"" + disc + "/VTS_02_0.IFO\"\r\n");
+}
+
+// The title set named on the command line is found in any letter case, as the listing
+// finds it.
+TEST(DvdListings, TitleSetNameInAnyLetterCase) {
+  TempDir dir;
+  const fs::path video_ts = dir.path() / "VIDEO_TS";
+  fixtures::WriteIfo(video_ts / "vts_01_0.ifo", ThreeTitles());
+  EXPECT_EQ(RunCli({video_ts.string(), "VTS_01_0"}), Expected("title-set-three-titles.txt"));
+  EXPECT_EQ(RunCli({video_ts.string(), "VTS_01_0", "1"}), Expected("title-chapters-with-notice.txt"));
+  fixtures::WriteIfo(video_ts / "VTS_01_0.Ifo", ThreeTitles());
+  EXPECT_EQ(RunCli({video_ts.string(), "Vts_01_0"}), kIfoMissing);  // two candidates: neither
 }
 
 TEST(DvdListings, ChaptersOfATitle) {
   TempDir dir;
   const std::string disc = MakeDisc(dir);
-  EXPECT_EQ(RunCli({disc, "VTS_01_0", "1"}), Expected("title-chapters-with-notice.txt"));
+  EXPECT_EQ(RunCli({disc, "VTS_01_0", "1"}), Expected("dvd/title-chapters-with-notice.txt"));
   EXPECT_EQ(RunCli({disc, "VTS_01_0", "3"}), "00:00:00.000\r\n");
   EXPECT_EQ(RunCli({disc, "VTS_02_0", "1"}), "00:00:00.000\r\n");
   // ShowTitleSet shows hours 1A; the chapter listing must convert them and cannot.
@@ -164,7 +198,7 @@ TEST(DvdExports, OggNumbersFromZeroAndLeavesOutTheNotice) {
   RunOptions in_dir;
   in_dir.cwd = dir.path();
   EXPECT_EQ(RunCli({disc, "VTS_01_0", "2", "--ogg=twelve"}, in_dir), "");
-  EXPECT_EQ(ReadFile(dir.path() / "twelve.txt"), Expected("ogg-twelve-chapters-and-notice.txt"));
+  EXPECT_EQ(ReadFile(dir.path() / "twelve.txt"), Expected("dvd/ogg-twelve-chapters-and-notice.txt"));
   EXPECT_EQ(RunCli({disc, "VTS_01_0", "1", "--ogg=first"}, in_dir), "");
   EXPECT_EQ(ReadFile(dir.path() / "first.txt"), kTitleOneOgg);
   EXPECT_EQ(RunCli({disc, "VTS_01_0", "3", "--ogg=" + (dir / "single")}), "");
@@ -175,7 +209,7 @@ TEST(DvdExports, XmlDocumentLeavesOutTheNotice) {
   TempDir dir;
   const std::string disc = MakeDisc(dir);
   EXPECT_EQ(RunCli({disc, "VTS_01_0", "1", "--xml=" + (dir / "first")}), "");
-  EXPECT_EQ(ReadFile(dir.path() / "first.xml"), Expected("title-with-notice.xml"));
+  EXPECT_EQ(ReadFile(dir.path() / "first.xml"), Expected("dvd/title-with-notice.xml"));
 }
 
 TEST(DvdExports, ExtensionIsAlwaysAppended) {
@@ -202,7 +236,7 @@ TEST(DvdExports, EmptyNamesWriteDefaultFilesInTheProgramFolder) {
   EXPECT_EQ(RunCli({disc, "VTS_01_0", "1", "--ogg="}, options), "");
   EXPECT_EQ(RunCli({disc, "VTS_01_0", "1", "--xml="}, options), "");
   EXPECT_EQ(ReadFile(program_folder / "chapter file OGG.txt"), kTitleOneOgg);
-  EXPECT_EQ(ReadFile(program_folder / "chapter file matroska.xml"), Expected("title-with-notice.xml"));
+  EXPECT_EQ(ReadFile(program_folder / "chapter file matroska.xml"), Expected("dvd/title-with-notice.xml"));
   EXPECT_FALSE(fs::exists(dir.path() / "chapter file OGG.txt"));
   EXPECT_FALSE(fs::exists(dir.path() / "chapter file matroska.xml"));
 }

@@ -74,7 +74,14 @@ std::string ChapterSchema(const std::string& server_folder) {
 }
 
 SqlRows RootQuery(const std::string& server_folder, const std::string& sql) {
-  return ParseRows(RunClient(server_folder, {"--database=" + ChapterSchema(server_folder), "-e", sql}).out);
+  return RootQuery(server_folder, sql, "utf8mb4");
+}
+
+SqlRows RootQuery(const std::string& server_folder, const std::string& sql, const std::string& charset) {
+  // The client takes the last of its two character set options.
+  return ParseRows(RunClient(server_folder, {"--default-character-set=" + charset,
+                                             "--database=" + ChapterSchema(server_folder), "-e", sql})
+                       .out);
 }
 
 std::string SqlLiteral(std::string_view value) {
@@ -88,6 +95,20 @@ std::string SqlLiteral(std::string_view value) {
 
 DatabaseBlock::DatabaseBlock(int block, std::string server_folder)
     : block_(block), server_folder_(std::move(server_folder)) {
+  // The server remembers each block's test (in its own system schema, out of the chapter
+  // schema's way), so two tests given the same block by hand fail instead of clashing.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string test_name =
+      test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : std::string("(no test)");
+  const SqlRows owner = Root(
+      "CREATE TABLE IF NOT EXISTS mysql.tessella_test_blocks (block INT PRIMARY KEY, test VARCHAR(255) NOT NULL);"
+      "INSERT IGNORE INTO mysql.tessella_test_blocks VALUES (" + std::to_string(block_) + "," +
+      SqlLiteral(test_name) + ");"
+      "SELECT test FROM mysql.tessella_test_blocks WHERE block=" + std::to_string(block_) + ";");
+  if (owner.empty() || owner[0].at(0) != test_name) {
+    throw std::runtime_error("database block " + std::to_string(block_) + " is taken by " +
+                             (owner.empty() ? std::string("?") : owner[0].at(0)));
+  }
   const std::string movies = std::to_string(Fid(0)) + " AND " + std::to_string(Fid(999));
   const std::string users = std::to_string(block_ * 10) + " AND " + std::to_string(block_ * 10 + 9);
   // The general query log shows the tests what the server received.
@@ -148,17 +169,25 @@ std::string RunCliOn(const std::string& server_folder, const std::vector<std::st
   return RunCli(args, options);
 }
 
-PrivateServer::PrivateServer() {
+PrivateServer::PrivateServer(const std::vector<std::string>& server_options) {
   char folder[] = "/tmp/tpdbXXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder_ = folder;
   RunOptions options;
   options.program = SourcePath("scripts/private-mariadb");
-  ProgramResult result = RunProgram({"start", folder_}, options);
+  std::vector<std::string> args{"start", folder_};
+  args.insert(args.end(), server_options.begin(), server_options.end());
+  ProgramResult result = RunProgram(args, options);
   if (result.exit_code != 0) {
     std::filesystem::remove_all(folder_);
     throw std::runtime_error("private server did not start: " + result.err);
   }
+}
+
+std::string PrivateServer::port() const {
+  std::string text = ReadFile(folder_ + "/port");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 PrivateServer::~PrivateServer() {

@@ -35,6 +35,9 @@ using SqlRows = std::vector<std::vector<std::string>>;
 // rows of the last result, each value as text ("NULL" for NULL). Throws
 // std::runtime_error with the client's message when a statement fails.
 SqlRows RootQuery(const std::string& server_folder, const std::string& sql);
+// The same with the connection in the server character set `charset`: statements are
+// sent and rows come back in its bytes.
+SqlRows RootQuery(const std::string& server_folder, const std::string& sql, const std::string& charset);
 
 // The name of the chapter schema (also the program's account) on that server.
 std::string ChapterSchema(const std::string& server_folder);
@@ -69,7 +72,8 @@ struct ChapterRow {
 // (and the same tests in a later build) never see each other's rows: movie numbers
 // block * 1000 to block * 1000 + 999 and user ids block * 10 to block * 10 + 9. The
 // share is emptied when the object is made. Each test uses its own block number, and
-// user names that hold it.
+// user names that hold it: the server keeps which test took which block, and a block
+// that another test already took throws std::runtime_error.
 class DatabaseBlock {
  public:
   explicit DatabaseBlock(int block, std::string server_folder = TestServerFolder());
@@ -103,17 +107,20 @@ std::vector<std::string> SessionStatements(const std::string& server_folder, con
 // client library reads).
 std::string RunCliOn(const std::string& server_folder, const std::vector<std::string>& args, RunOptions options = {});
 
-// A private server of a test's own, for tests that damage the database: started with
-// scripts/private-mariadb in a short folder below /tmp, stopped and removed at the end.
+// A private server of a test's own, for tests that damage the database or need a server
+// of another kind: started with scripts/private-mariadb (with `options`, such as
+// "--tls") in a short folder below /tmp, stopped and removed at the end.
 class PrivateServer {
  public:
-  PrivateServer();
+  explicit PrivateServer(const std::vector<std::string>& options = {});
   ~PrivateServer();
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
 
   const std::string& folder() const { return folder_; }
   std::string socket() const { return folder_ + "/sock"; }
+  // The server's TCP port on 127.0.0.1, as text.
+  std::string port() const;
 
  private:
   std::string folder_;

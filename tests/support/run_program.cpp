@@ -52,14 +52,16 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions&
     std::string key = entry.substr(0, entry.find('='));
     if (options.env.count(key) == 0) env_text.push_back(entry);
   }
-  for (const auto& [key, value] : options.env) env_text.push_back(key + "=" + value);
+  for (const auto& [key, value] : options.env) env_text.push_back(std::string(key).append("=").append(value));
   std::vector<char*> envp;
+  envp.reserve(env_text.size() + 1);
   for (auto& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
   std::vector<std::string> argv_text{program.string()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_text.size() + 1);
   for (auto& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
 

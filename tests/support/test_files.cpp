@@ -1,5 +1,6 @@
 #include "support/test_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +29,16 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
+void MakeFifo(const fs::path& path) {
+  if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make FIFO " + path.string());
+}
+
+bool SetLinkOwner(const fs::path& link, unsigned uid, unsigned gid) {
+  return lchown(link.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0;
+}
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
@@ -45,9 +56,12 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 fs::path SourcePath(const std::string& relative) { return fs::path(TESSELLA_SOURCE_DIR) / relative; }
 
+std::string Expected(const std::string& relative) { return ReadFile(SourcePath("tests/e2e/expected/" + relative)); }
+
 fs::path CorpusPath() {
   fs::path corpus(TESSELLA_CORPUS_DIR);
-  return fs::is_directory(corpus) ? corpus : fs::path();
+  if (!fs::is_directory(corpus / "files")) throw std::runtime_error("no corpus of real disc files at " + corpus.string());
+  return corpus;
 }
 
 }  // namespace test_support

@@ -28,10 +28,20 @@ std::string ReadFile(const std::filesystem::path& path);
 // Writes the bytes, creating missing parent folders.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
+// For the file-system cases: a FIFO, the owner of a symbolic link itself (not of its
+// target; needs root for another user), and whether the tests run as root.
+void MakeFifo(const std::filesystem::path& path);
+bool SetLinkOwner(const std::filesystem::path& link, unsigned uid, unsigned gid);
+bool RunningAsRoot();
+
 // A file of the source tree (tests/e2e/expected/..., samples/...).
 std::filesystem::path SourcePath(const std::string& relative);
 
-// The folder of established tools' readings and real disc files; empty when absent.
+// The bytes an end-to-end test expects, kept in tests/e2e/expected/<relative>.
+std::string Expected(const std::string& relative);
+
+// The folder of real disc files and established tools' readings of them (tests/corpus).
+// Throws when it is missing, which fails the test: every clone carries it.
 std::filesystem::path CorpusPath();
 
 }  // namespace test_support

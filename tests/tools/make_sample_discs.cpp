@@ -3,7 +3,7 @@
 //                                  00001.mpls  a 45-second loop with 2 chapters
 //                                  00002.mpls  an extra of 12:34.560 with 3 chapters
 //                                  00003.mpls  a bonus of 25 minutes whose last chapter is 1.5 s long
-//   <folder>/DVD/VIDEO_TS/VIDEO_TS.IFO         the video manager (a placeholder)
+//   <folder>/DVD/VIDEO_TS/VIDEO_TS.IFO/.BUP    the video manager: the disc's four titles
 //                         VTS_01_0.IFO/.BUP    the film (16 chapters), an extra (3), a short title
 //                         VTS_02_0.IFO/.BUP    a trailer
 // Usage: make_sample_discs <folder>
@@ -77,9 +77,9 @@ fixtures::IfoProgramChain Chain(const std::vector<fixtures::DvdTime>& cells) {
 
 void WriteDvd(const fs::path& folder) {
   const fs::path video_ts = folder / "VIDEO_TS";
-  // The video manager: the program reads only the title sets.
-  std::string manager(2048, '\0');
-  manager.replace(0, 12, "DVDVIDEO-VMG");
+  // The video manager, for other tools (lsdvd, dvdxchap): the program reads only the
+  // title sets.
+  const std::string manager = fixtures::BuildVmg({{1, 1, 16}, {1, 2, 3}, {1, 3, 3}, {2, 1, 1}});
   test_support::WriteFile(video_ts / "VIDEO_TS.IFO", manager);
   test_support::WriteFile(video_ts / "VIDEO_TS.BUP", manager);
 

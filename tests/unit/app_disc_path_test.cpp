@@ -19,9 +19,9 @@ TEST(DiscPath, FoldersHandedOnEndInTheSeparator) {
   EXPECT_EQ(ResolveBlurayFolder(io::FileSystem(), dir / "a/BDMV/PLAYLIST/"), dir / "a/BDMV/PLAYLIST/");
   EXPECT_EQ(ResolveDvdFolder(io::FileSystem(), dir / "b/VIDEO_TS"), dir / "b/VIDEO_TS/");
   EXPECT_EQ(ResolveDvdFolder(io::FileSystem(), dir / "b"), "");
-  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "a/BDMV"), "Bluray");
-  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "b/VIDEO_TS/"), "DVD");
-  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "b"), "");
+  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "a/BDMV"), DiscStructure::kBluray);
+  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "b/VIDEO_TS/"), DiscStructure::kDvd);
+  EXPECT_EQ(DetectDiscStructure(io::FileSystem(), dir / "b"), DiscStructure::kNone);
 }
 
 TEST(DiscPath, DriveRootsAreMountPoints) {

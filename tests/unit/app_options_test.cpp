@@ -40,6 +40,12 @@ TEST(ValidateOptions, ErrorTexts) {
       {{"--anleitung="}, "Option at position 1 does not allow an argument: anleitung"},
       {{"--foo", "-x"}, "Invalid option at position 1: \"foo\""},  // first by position
       {{"x", "", "--mid"}, "Option at position 3 needs an argument : mid"},
+      // The ":" that marks a value in the list is not part of any name.
+      {{"--user:"}, "Invalid option at position 1: \"user:\""},
+      {{"--mid:=5"}, "Invalid option at position 1: \"mid:\""},
+      {{"--user=a", "--pass=b", "--mid=1", "--names:"}, "Invalid option at position 4: \"names:\""},
+      {{"--help:"}, "Invalid option at position 1: \"help:\""},
+      {{"--ogg::"}, "Invalid option at position 1: \"ogg::\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Validate(c.parameters), c.error) << (c.parameters.empty() ? "" : c.parameters[0]);

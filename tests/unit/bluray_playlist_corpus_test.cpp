@@ -63,7 +63,6 @@ bool WithinTwoSecondsOfEnd(double start, double duration) { return !(duration > 
 
 TEST(PlaylistCorpus, ChapterStartsAgreeWithLibbluray) {
   const fs::path corpus = test_support::CorpusPath();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus of real playlists";
   int compared_playlists = 0;
   int compared_chapters = 0;
   int notices = 0;
@@ -118,7 +117,6 @@ TEST(PlaylistCorpus, ChapterStartsAgreeWithLibbluray) {
 // stride for all items every item after the second would be read from the wrong place.
 TEST(PlaylistCorpus, MultiAnglePlayItemsOfTwoLengths) {
   const fs::path corpus = test_support::CorpusPath();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus of real playlists";
   const std::string path = (corpus / "files/domyd+mpls/assets/multi-angle.mpls").string();
   const io::FileImage image = io::FileImage::Load(path);
   const std::int64_t play_list = io::ReadBigEndian(image, 8, 4);

@@ -8,10 +8,13 @@
 
 #include "common/error.h"
 #include "fixtures/mpls_builder.h"
+#include "support/error_of.h"
 #include "support/test_files.h"
 
 namespace bluray {
 namespace {
+
+using test_support::ErrorOf;
 
 using chapters::ChapterTimeList;
 using fixtures::EntryMark;
@@ -28,17 +31,6 @@ MplsPlaylist Playlist(std::vector<MplsPlayItem> items, std::vector<MplsMark> mar
   playlist.items = std::move(items);
   playlist.marks = std::move(marks);
   return playlist;
-}
-
-// The message of the error a call raises, or nullopt when it returns.
-template <typename Call>
-std::optional<std::string> ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const common::Error& error) {
-    return std::string(error.what());
-  }
-  return std::nullopt;
 }
 
 TEST(ReadPlaylist, ChaptersAndSummary) {
@@ -161,7 +153,7 @@ TEST(ReadPlaylist, PlayItemsOfDifferentLengths) {
 
 TEST(ReadPlaylist, Failures) {
   const std::string kReadError = "Stream read error";
-  auto with_field = [](MplsPlaylist playlist, std::size_t offset, std::uint32_t value) {
+  auto with_field = [](const MplsPlaylist& playlist, std::size_t offset, std::uint32_t value) {
     std::string bytes = fixtures::BuildMpls(playlist);
     for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
     return bytes;
@@ -249,7 +241,6 @@ TEST(ReadPlaylist, TruncatedAtEveryLength) {
   ExpectCleanTruncation(fixtures::BuildMpls(playlist));
 
   const std::filesystem::path corpus = test_support::CorpusPath();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus of real playlists";
   ExpectCleanTruncation(test_support::ReadFile(corpus / "files/domyd+mpls/assets/multi-angle.mpls"));
 }
 
@@ -262,6 +253,9 @@ TEST(PlaylistNumber, TakenByPosition) {
       {"/media/disc/BDMV/PLAYLIST/abc.mpls", "T/abc"},
       {"D:\\BDMV\\PLAYLIST\\01234.mpls", "01234"},
       {"ab.mpls", "ab"},
+      // Five characters, not five bytes: a letter of two or three bytes stays whole.
+      {"/x/\xC3\xA4" "bcde.mpls", "\xC3\xA4" "bcde"},
+      {"/x/ab\xE2\x82\xAC\xC3\xA4" "xy.mpls", "b\xE2\x82\xAC\xC3\xA4" "xy"},
       {".mpls", ""},
       {"", ""},
   };

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/error.h"
+#include "support/error_of.h"
 #include "support/test_files.h"
 
 namespace chapters {
@@ -133,7 +134,8 @@ TEST(ChapterDocument, TextEscapesAndUtf8) {
       {"\xC3(", "?("},                       // missing continuation
       {"\xE2\x82", "?"},                     // two of three bytes
       {"\xC0\xAF", "??"},                    // overlong
-      {"\xED\xA0\x80", "???"},               // surrogate
+      // The neighbours of the code points XML refuses pass: U+D7FF, U+E000, U+FFFD.
+      {"\xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD", "\xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD"},
       {"\xF4\x90\x80\x80", "????"},          // above U+10FFFF
   };
   for (const auto& c : cases) {
@@ -150,10 +152,11 @@ TEST(ChapterDocument, NamesGoThroughTheSystemCodePage) {
   if (std::setlocale(LC_ALL, "de_DE.iso88591") == nullptr) GTEST_SKIP() << "no Latin-1 locale";
   // The umlaut survives Latin-1; the euro sign does not and becomes "?".
   ChapterDocument document =
-      BuildChapterXmlWithNames({"00:00:00.000000000"}, {"\xC3\x9C" "ber 5 \xE2\x82\xAC"}, "ger");
+      BuildChapterXmlWithNames({"00:00:00.000000000"}, {"\xC3\x9C" "ber 5 \xE2\x82\xAC"}, "g\xE2\x82\xAC");
   std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(document.chapters.children.at(0).children.at(3).children.at(4).children.at(0).text,
-            "\xC3\x9C" "ber 5 ?");
+  const XmlElement& display = document.chapters.children.at(0).children.at(3).children.at(4);
+  EXPECT_EQ(display.children.at(0).text, "\xC3\x9C" "ber 5 ?");
+  EXPECT_EQ(display.children.at(1).text, "g?");  // the language takes the same road
 }
 
 // The database export's layout: several editions, ordered ones with end times, hidden
@@ -204,35 +207,25 @@ TEST(ChapterDocument, DatabaseStyleDocument) {
                 "</Chapters>\r\n");
 }
 
-TEST(ChapterDocument, WritesTheBytesAndReplacesALongerFile) {
+// How the bytes replace a file is platform::ReplaceFile's own test.
+TEST(ChapterDocument, WritesTheSerialisedBytes) {
   TempDir dir;
   std::string name = dir / "chapters.xml";
-  WriteFile(name, std::string(10000, '<'));
   ChapterDocument document = BuildChapterXml({"00:00:00.000000000", "01:02:03.456789012"});
   WriteChapterXmlFile(document, name);
   EXPECT_EQ(ReadFile(name), SerialiseChapterXml(document));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                          std::filesystem::directory_iterator()),
-            1);
 }
 
 // A control character fails the whole write before any file is touched: no new file,
 // and an old one keeps its content.
 TEST(ChapterDocument, IllegalCharacterLeavesNoFile) {
-  const std::string illegal[] = {std::string(1, '\0'), "\x01", "a\x0B" "b", "\x1B[0m", "x\x1F"};
+  const std::string illegal[] = {std::string(1, '\0'), "\x01", "a\x0B" "b", "\x1B[0m", "x\x1F",
+                                 // code points XML does not allow: U+FFFE, U+FFFF, lone surrogates
+                                 "a\xEF\xBF\xBE", "\xEF\xBF\xBF" "b", "\xED\xA0\x80", "\xED\xBF\xBF"};
   for (const std::string& text : illegal) {
     SCOPED_TRACE(testing::PrintToString(text));
     ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"}, {text}, "eng");
-    EXPECT_THROW(
-        {
-          try {
-            SerialiseChapterXml(document);
-          } catch (const common::Error& error) {
-            EXPECT_STREQ(error.what(), "Illegal character");
-            throw;
-          }
-        },
-        common::Error);
+    EXPECT_EQ(test_support::ErrorOf([&] { SerialiseChapterXml(document); }), "Illegal character");
 
     TempDir dir;
     std::string fresh = dir / "fresh.xml";
@@ -251,12 +244,8 @@ TEST(ChapterDocument, IllegalCharacterLeavesNoFile) {
 TEST(ChapterDocument, MissingFolderFailsWithTheCreateMessage) {
   TempDir dir;
   std::string name = dir / "missing/chapters.xml";
-  try {
-    WriteChapterXmlFile(BuildChapterXml({}), name);
-    FAIL() << "no error";
-  } catch (const common::Error& error) {
-    EXPECT_EQ(std::string(error.what()), "Unable to create file \"" + name + "\"");
-  }
+  EXPECT_EQ(test_support::ErrorOf([&] { WriteChapterXmlFile(BuildChapterXml({}), name); }),
+            "Unable to create file \"" + name + "\"");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -6,6 +6,7 @@
 
 #include "chapters/timecode.h"
 #include "common/error.h"
+#include "support/error_of.h"
 #include "support/test_files.h"
 
 namespace chapters {
@@ -60,6 +61,14 @@ TEST(OggChapters, NamesByPositionWhileTheListLasts) {
             "CHAPTER03NAME=\r\n");
 }
 
+TEST(OggChapters, LineBreaksInANameBecomeSpaces) {
+  // A name from the database must not add lines, let alone forge a chapter entry.
+  std::vector<OggChapter> chapters{{0, "00:00:00.000", "A\r\nCHAPTER99=23:59:59.000\rB\nC"}};
+  EXPECT_EQ(FormatOggChapters(chapters),
+            "CHAPTER00=00:00:00.000\r\n"
+            "CHAPTER00NAME=A  CHAPTER99=23:59:59.000 B C\r\n");
+}
+
 TEST(OggChapters, NoChaptersGiveAnEmptyFile) {
   TempDir dir;
   std::string name = dir / "empty.txt";
@@ -69,27 +78,19 @@ TEST(OggChapters, NoChaptersGiveAnEmptyFile) {
   EXPECT_EQ(std::filesystem::file_size(name), 0u);
 }
 
-TEST(OggChapters, ReplacesALongerFileWholly) {
+// How the bytes replace a file is platform::ReplaceFile's own test.
+TEST(OggChapters, WritesTheFormattedBytes) {
   TempDir dir;
   std::string name = dir / "chapters.txt";
-  WriteFile(name, std::string(5000, 'x'));
   WriteOggChapterFile(name, {{0, "00:00:00.000", ""}});
   EXPECT_EQ(ReadFile(name), "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=\r\n");
-  // Only the file itself: no temporary file stays beside it.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                          std::filesystem::directory_iterator()),
-            1);
 }
 
 TEST(OggChapters, MissingFolderFailsWithTheCreateMessage) {
   TempDir dir;
   std::string name = dir / "no such folder/chapters.txt";
-  try {
-    WriteOggChapterFile(name, {{0, "00:00:00.000", ""}});
-    FAIL() << "no error";
-  } catch (const common::Error& error) {
-    EXPECT_EQ(std::string(error.what()), "Unable to create file \"" + name + "\"");
-  }
+  EXPECT_EQ(test_support::ErrorOf([&] { WriteOggChapterFile(name, {{0, "00:00:00.000", ""}}); }),
+            "Unable to create file \"" + name + "\"");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 #include "common/error.h"
+#include "support/error_of.h"
 
 namespace chapters {
 namespace {
@@ -22,6 +24,10 @@ TEST(SecondsToTimecode, Examples) {
       {5025.123466666667, "01:23:45.123466666"},  // 15 digits: 5025.12346666667
       {59.99999999999999, "00:01:00.000000000"},  // rounds to 60 first
       {90000.0, "25:00:00.000000000"},
+      {-18.75, "00:00:00.000000000"},  // an OUT time before its IN time: no time before zero
+      {-0.5, "00:00:00.000000000"},
+      {std::numeric_limits<double>::infinity(), "00:00:00.000000000"},
+      {std::numeric_limits<double>::quiet_NaN(), "00:00:00.000000000"},
       {360000.0, "100:00:00.000000000"},
       {1.0 / 45000.0, "00:00:00.000022222"},  // no exponent form, cut not rounded
       {0.04 + 0.04 + 0.04, "00:00:00.120000000"},
@@ -70,12 +76,7 @@ TEST(TimecodeToSeconds, BadPiecesNameThemselves) {
       {"00:0x:00.000", "\"0x\" is an invalid float"},
   };
   for (const auto& c : cases) {
-    try {
-      TimecodeToSeconds(c.timecode);
-      ADD_FAILURE() << c.timecode;
-    } catch (const common::Error& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(test_support::ErrorOf([&] { TimecodeToSeconds(c.timecode); }), c.message) << c.timecode;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "support/error_of.h"
 
 namespace common {
 namespace {
@@ -71,12 +72,7 @@ TEST(ToInteger, TextOf256CharactersOrMoreIsNoInteger) {
 TEST(ToInteger, DefaultsAndErrors) {
   EXPECT_EQ(ToIntegerOr("abc", -1), -1);
   EXPECT_EQ(ToIntegerOr("5", -1), 5);
-  try {
-    ToIntegerOrThrow("");
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "\"\" is an invalid integer");
-  }
+  EXPECT_EQ(test_support::ErrorOf([] { ToIntegerOrThrow(""); }), "\"\" is an invalid integer");
 }
 
 }  // namespace

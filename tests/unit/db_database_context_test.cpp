@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "support/error_of.h"
 
 namespace db {
 namespace {
@@ -50,12 +51,7 @@ TEST(DatabaseQuery, EmptyResultStillKnowsItsColumns) {
 
 TEST(DatabaseQuery, MissingColumnAndNonIntegerText) {
   Query query = MakeQuery();
-  try {
-    query.FieldText("ordered");
-    FAIL() << "no error";
-  } catch (const common::Error& error) {
-    EXPECT_STREQ(error.what(), "Field not found : \"ordered\"");
-  }
+  EXPECT_EQ(test_support::ErrorOf([&] { query.FieldText("ordered"); }), "Field not found : \"ordered\"");
   EXPECT_THROW(query.FieldInteger("ordered"), common::Error);
   EXPECT_THROW(query.FieldInteger("title"), common::Error);  // "Alien" is no integer
 }

@@ -10,6 +10,7 @@
 #include "common/error.h"
 #include "dvd/ifo_fields.h"
 #include "fixtures/ifo_builder.h"
+#include "support/error_of.h"
 #include "support/test_files.h"
 
 namespace {
@@ -100,24 +101,14 @@ TEST(DvdChapterExtractionTest, AnUndecodableTimeAnywhereInTheChainFailsIt) {
        "\"FFFFFFE0\" is an invalid float"},
   };
   for (const Case& c : cases) {
-    try {
-      Extract(c.chain);
-      ADD_FAILURE() << "no error: " << c.what;
-    } catch (const common::Error& error) {
-      EXPECT_STREQ(error.what(), c.message) << c.what;
-    }
+    EXPECT_EQ(test_support::ErrorOf([&] { Extract(c.chain); }), c.message) << c.what;
   }
 }
 
 TEST(DvdChapterExtractionTest, MissingFileNamesThePath) {
   test_support::TempDir dir;
   const std::string path = dir / "VTS_01_0.IFO";
-  try {
-    dvd::ExtractDvdChapters(io::FileImage::Load(path), 1);
-    ADD_FAILURE() << "no error";
-  } catch (const common::Error& error) {
-    EXPECT_EQ(std::string(error.what()), "Unable to open file \"" + path + "\"");
-  }
+  EXPECT_EQ(test_support::ErrorOf([&] { dvd::ExtractDvdChapters(io::FileImage::Load(path), 1); }), "Unable to open file \"" + path + "\"");
   fixtures::IfoTitleSet set;
   set.chains.push_back(fixtures::OneProgramPerCell({PalTime(0, 0, 10), PalTime(0, 0, 5)}));
   fixtures::WriteIfo(path, set);
@@ -161,7 +152,6 @@ TEST(DvdChapterExtractionTest, TruncatedFilesEndInAReadError) {
   CheckEveryTruncation("built", fixtures::BuildIfo(set));
 
   const std::filesystem::path corpus = test_support::CorpusPath();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus of real disc files";
   // A real title set of six chains.
   const char* file = "files/gitpan+DVD-Read/tdvd/idiocracy/VIDEO_TS/VTS_04_0.IFO";
   CheckEveryTruncation(file, test_support::ReadFile(corpus / file));

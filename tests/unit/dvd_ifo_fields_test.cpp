@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "common/error.h"
 #include "dvd/chapter_extraction.h"
 #include "fixtures/ifo_builder.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -19,15 +19,6 @@ fixtures::IfoTitleSet TwoChains() {
   set.chains.push_back(fixtures::OneProgramPerCell({PalTime(0, 0, 10), PalTime(0, 0, 20), PalTime(0, 1, 0)}));
   set.chains.push_back(fixtures::OneProgramPerCell({PalTime(0, 2, 0, 5), PalTime(0, 0, 30)}));
   return set;
-}
-
-std::string StreamReadErrorOr(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const common::Error& error) {
-    return error.what();
-  }
-  return "no error";
 }
 
 TEST(DvdIfoFieldsTest, SectorPointersCountBytesOf2048) {
@@ -76,19 +67,21 @@ TEST(DvdIfoFieldsTest, LargePointersFailInsteadOfWrappingRound) {
                          4);
   std::string negative_start = good;
   // The start of chain 2 points 0x100 bytes before chain 1 when added in 32 bits.
-  const std::uint32_t chain_1_start =
+  const auto chain_1_start =
       static_cast<std::uint32_t>(dvd::ReadProgramChainPosition(good_image, 1) - pgci);
   fixtures::PutBigEndian(negative_start, static_cast<size_t>(pgci + 12 + 8), 0xFFFFFF00u + chain_1_start, 4);
 
-  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ExtractDvdChapters(io::FileImage(wrapped_pgci), 1); }), "Stream read error");
-  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ReadTitleCount(io::FileImage(wrapped_ptt)); }), "Stream read error");
-  EXPECT_EQ(StreamReadErrorOr([&] { dvd::ExtractDvdChapters(io::FileImage(negative_start), 2); }), "Stream read error");
+  EXPECT_EQ(test_support::ErrorOf([&] { dvd::ExtractDvdChapters(io::FileImage(wrapped_pgci), 1); }),
+            "Stream read error");
+  EXPECT_EQ(test_support::ErrorOf([&] { dvd::ReadTitleCount(io::FileImage(wrapped_ptt)); }), "Stream read error");
+  EXPECT_EQ(test_support::ErrorOf([&] { dvd::ExtractDvdChapters(io::FileImage(negative_start), 2); }),
+            "Stream read error");
 }
 
 TEST(DvdIfoFieldsTest, ChainNumbersFarBeyondTheTableFail) {
   const io::FileImage image(fixtures::BuildIfo(TwoChains()));
   for (std::int32_t chain : {1000, INT32_MAX}) {
-    EXPECT_EQ(StreamReadErrorOr([&] { dvd::ReadProgramChainPosition(image, chain); }), "Stream read error")
+    EXPECT_EQ(test_support::ErrorOf([&] { dvd::ReadProgramChainPosition(image, chain); }), "Stream read error")
         << chain;
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -55,12 +56,8 @@ TEST(DvdPlaybackTimeTest, UndecodableFrameBytesFailWithTheConversionMessage) {
       {0xFF, "\"3F\" is an invalid float"},
   };
   for (const Case& c : cases) {
-    try {
-      Decode(Bytes(0x00, 0x00, 0x00, c.frame_byte));
-      ADD_FAILURE() << "no error for frame byte " << int{c.frame_byte};
-    } catch (const common::Error& error) {
-      EXPECT_STREQ(error.what(), c.message) << "frame byte " << int{c.frame_byte};
-    }
+    EXPECT_EQ(test_support::ErrorOf([&] { Decode(Bytes(0x00, 0x00, 0x00, c.frame_byte)); }), c.message)
+        << "frame byte " << int{c.frame_byte};
   }
 }
 
@@ -68,12 +65,7 @@ TEST(DvdPlaybackTimeTest, ReadsAtAPositionAndFailsPastTheEnd) {
   const io::FileImage image(std::string("\xAA\x00\x00\x10\xC1", 5));
   EXPECT_EQ(dvd::ReadPlaybackTime(image, 1), "00:00:10.033333333");
   for (std::int64_t position : {2, 5, 1000}) {
-    try {
-      dvd::ReadPlaybackTime(image, position);
-      ADD_FAILURE() << position;
-    } catch (const common::Error& error) {
-      EXPECT_STREQ(error.what(), "Stream read error") << position;
-    }
+    EXPECT_EQ(test_support::ErrorOf([&] { dvd::ReadPlaybackTime(image, position); }), "Stream read error") << position;
   }
 }
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC1003 # Windows paths in single quotes end in a backslash
 # The Windows program end to end under Wine.
 #
 #   tests/wine/run_suite.sh WINDOWS_EXE LINUX_PROGRAM TOOLS_DIR
@@ -14,9 +15,8 @@
 # Environment (all optional):
 #   TESSELLA_WINE_DIR     a folder prepared with `scripts/wine-prefix start`; without it
 #                         the suite prepares its own prefix and removes it at the end
-#   TESSELLA_CORPUS_DIR   the corpus of real disc files (../shared/corpus beside the
-#                         source tree by default); when its files/ folder is there, every
-#                         playlist and title set in it is compared as well
+#   TESSELLA_CORPUS_DIR   the corpus of real disc files (tests/corpus by default); every
+#                         playlist and title set in its files/ folder is compared as well
 #   TESSELLA_WINE_KEEP=1  keep the work folder for a look after a failure
 #
 # Prints one line per failed check and a summary; exits 0 only when every check passed.
@@ -31,10 +31,10 @@ root=$(cd "$suite_dir/../.." && pwd)
 exe=$(realpath "$1")
 linux_program=$(realpath "$2")
 tools=$(realpath "$3")
-for f in "$exe" "$linux_program" "$tools/make_sample_discs"; do
-  [ -f "$f" ] || { echo "not found: $f" >&2; exit 2; }
+corpus=${TESSELLA_CORPUS_DIR:-$root/tests/corpus}/files
+for f in "$exe" "$linux_program" "$tools/make_sample_discs" "$corpus"; do
+  [ -e "$f" ] || { echo "not found: $f" >&2; exit 2; }
 done
-corpus=${TESSELLA_CORPUS_DIR:-$root/../shared/corpus}/files
 started=$SECONDS
 
 work=$(mktemp -d /tmp/tpwine.XXXXXX)
@@ -85,8 +85,10 @@ cp -r "$sample_bdmv" "$both/Film/BDMV"
 cp -r "$sample_bdmv" "$both/Größe/BDMV"
 cp -r "$sample_video_ts" "$both/Größe/VIDEO_TS"
 cp -r "$sample_video_ts" "$discs/dvd/VIDEO_TS"
-first_ifo=$(cd "$sample_video_ts" && ls VTS_*_0.IFO | head -n 1)
-first_mpls=$(cd "$sample_bdmv/PLAYLIST" && ls *.mpls | head -n 1)
+ifos=("$sample_video_ts"/VTS_*_0.IFO)
+first_ifo=${ifos[0]##*/}
+playlists=("$sample_bdmv"/PLAYLIST/*.mpls)
+first_mpls=${playlists[0]##*/}
 # Sorted without regard to case these come between VTS_0x and VTS_99; by bytes, after it.
 cp "$sample_video_ts/$first_ifo" "$discs/dvd/VIDEO_TS/vts_98_0.ifo"
 cp "$sample_video_ts/$first_ifo" "$discs/dvd/VIDEO_TS/VTS_99_0.IFO"
@@ -365,6 +367,7 @@ fi
 # Output names: drive paths, non-ASCII letters (the file system gets them in the ANSI
 # code page, so Linux sees the same letters in UTF-8), blanks, an existing file replaced
 # whole, a missing folder, and the default names in the program's folder.
+# shellcheck disable=SC2012 # ls -S sorts by size; the names are the fixture's own
 bd_main=$(basename "$(ls -S "$both"/BDMV/PLAYLIST/*.mpls | head -n 1)" .mpls)
 bd_ogg=$lin/bd-$bd_main-ogg.txt
 bd_xml=$lin/bd-$bd_main-xml.xml
@@ -387,6 +390,12 @@ run_windows out-replaces-file "$win" "$program" D: "$bd_main" '--ogg=O:\ersetzt'
   same_file out-replaces-file "$work/out/ersetzt.txt" "$bd_ogg"
 expect out-missing-folder $'Unable to create file "O:\\fehlt\\film.txt"\r\n' "$program" "$win" D: "$bd_main" '--ogg=O:\fehlt\film'
 absent out-missing-folder-nothing-made "$work/out/fehlt"
+# A read-only file is not replaced, though its folder is writable.
+printf 'kept as it is\r\n' >"$work/out/readonly.txt"
+chmod 0444 "$work/out/readonly.txt"
+expect out-read-only-file $'Unable to create file "O:\\readonly.txt"\r\n' "$program" "$win" D: "$bd_main" '--ogg=O:\readonly'
+if [ "$(cat "$work/out/readonly.txt")" = $'kept as it is\r' ]; then passed=$((passed + 1)); else
+  fail out-read-only-file-kept "$(head -n 3 "$work/out/readonly.txt")"; fi
 leftovers=$(find "$win" "$work/out" -name '*.tmp*' | head -n 3)
 if [ -n "$leftovers" ]; then fail "temporary files left behind" "$leftovers"; else passed=$((passed + 1)); fi
 
@@ -434,7 +443,7 @@ expect library-not-loadable-other-case "$no_load" "$work/garbage-case/tessellaPi
 # ---------------------------------------------------------------------------------------
 # The chapter database through a real client library: MariaDB Connector/C cross-built by
 # scripts/build-windows-client (TESSELLA_WINE_CLIENT_DLL) beside a copy of the .exe, and
-# a private server of this run. The .exe connects to the built-in host "localhost",
+# a private TLS server of this run. The .exe connects to the built-in host "localhost",
 # which the Windows client library reaches by TCP on the port in MYSQL_TCP_PORT; the
 # Linux program connects through the server's socket. Movie information goes through
 # the console code page (850 under de_DE) line for line; a Blu-ray export with chapter
@@ -444,7 +453,7 @@ db_runs_note="no TESSELLA_WINE_CLIENT_DLL, database checks skipped"
 if [ -n "${TESSELLA_WINE_CLIENT_DLL:-}" ]; then
   db_runs_note="database checks with $(basename "$TESSELLA_WINE_CLIENT_DLL")"
   db_dir=$work/db
-  if ! "$root/scripts/private-mariadb" start "$db_dir" >"$res/db-start.log" 2>&1; then
+  if ! "$root/scripts/private-mariadb" start "$db_dir" --tls >"$res/db-start.log" 2>&1; then
     fail "the private database server did not start" "$(tail -n 5 "$res/db-start.log")"
   else
     db_query() {  # SQL: runs it as root in the chapter schema, prints the rows without heading
@@ -477,8 +486,18 @@ if [ -n "${TESSELLA_WINE_CLIENT_DLL:-}" ]; then
       expect_file "db-movie-info-$mid-cp850" "$res/db-movie-info-$mid.expected" "$db_program" "$win" \
         "${login[@]}" "--mid=$mid"
     done
+    # The .exe's connection is encrypted: the server counts one TLS handshake for it, and
+    # one for the query that reads the count (the mariadb client uses TLS too).
+    tls_accepts() { db_query "SHOW GLOBAL STATUS LIKE 'Ssl_accepts'" | cut -f2; }
+    tls_before=$(tls_accepts)
     expect db-login-refused $'The user or password is incorrect.\r\n' "$db_program" "$win" \
       --user=demo --pass=falsch --mid=1
+    tls_after=$(tls_accepts)
+    if [ "$tls_after" = $((tls_before + 2)) ]; then
+      passed=$((passed + 1))
+    else
+      fail "db-tls: the server counted $((tls_after - tls_before - 1)) TLS connections for the .exe, not 1"
+    fi
 
     # Each side's export, and the .exe's log row checked before the Linux run adds its own.
     check_log_row() {  # name, time pattern, log text: the newest row of the activity log
@@ -578,32 +597,26 @@ if [ -x "$tools/make_playlist_folder" ]; then
     many_discs G: "$discs/generated" 0 generated
 fi
 
-corpus_files=0
-if [ -d "$corpus" ]; then
-  # Copied under numbered names, which the program's parameters can name.
-  mkdir -p "$discs/corpus/BDMV/PLAYLIST" "$discs/corpus/VIDEO_TS"
-  n=0
-  while IFS= read -r -d '' f; do
-    n=$((n + 1))
-    cp "$f" "$(printf '%s/BDMV/PLAYLIST/%05d.mpls' "$discs/corpus" "$n")"
-  done < <(find "$corpus" -type f -iname '*.mpls' -print0 | sort -z)
-  corpus_files=$n
-  n=0
-  while IFS= read -r -d '' f; do
-    n=$((n + 1))
-    [ $n -le 99 ] && cp "$f" "$(printf '%s/VIDEO_TS/VTS_%02d_0.IFO' "$discs/corpus" "$n")"
-  done < <(find "$corpus" -type f -iname 'VTS_*_0.IFO' -print0 | sort -z)
-  corpus_files=$((corpus_files + n))
-  [ "$(ls "$discs/corpus/BDMV/PLAYLIST")" ] || rm -r "$discs/corpus/BDMV"
-  [ "$(ls "$discs/corpus/VIDEO_TS")" ] || rm -r "$discs/corpus/VIDEO_TS"
-  many_discs K: "$discs/corpus" 4 corpus
-fi
+# Copied under numbered names, which the program's parameters can name.
+mkdir -p "$discs/corpus/BDMV/PLAYLIST" "$discs/corpus/VIDEO_TS"
+n=0
+while IFS= read -r -d '' f; do
+  n=$((n + 1))
+  cp "$f" "$(printf '%s/BDMV/PLAYLIST/%05d.mpls' "$discs/corpus" "$n")"
+done < <(find "$corpus" -type f -iname '*.mpls' -print0 | sort -z)
+corpus_files=$n
+n=0
+while IFS= read -r -d '' f; do
+  n=$((n + 1))
+  [ $n -le 99 ] && cp "$f" "$(printf '%s/VIDEO_TS/VTS_%02d_0.IFO' "$discs/corpus" "$n")"
+done < <(find "$corpus" -type f -iname 'VTS_*_0.IFO' -print0 | sort -z)
+corpus_files=$((corpus_files + n))
+many_discs K: "$discs/corpus" 4 corpus
 
 # ---------------------------------------------------------------------------------------
 seconds=$((SECONDS - started))
 echo
-if [ -d "$corpus" ]; then corpus_note="$corpus_files corpus files"; else corpus_note="no corpus"; fi
-echo "Windows suite under Wine: $passed passed, $failed failed; $wine_runs runs of the .exe, $corpus_note;" \
+echo "Windows suite under Wine: $passed passed, $failed failed; $wine_runs runs of the .exe, $corpus_files corpus files;" \
   "${seconds}s (Wine prefix ${prefix_seconds}s); $db_runs_note"
 if [ $failed -ne 0 ]; then
   echo "FAILED"

@@ -1,0 +1,17 @@
+#include "db/activity_log.h"
+
+#include "db/database_context.h"
+#include "db/login.h"
+#include "platform/platform.h"
+
+namespace db {
+
+void LogMovieExport(const std::string& movie_id, std::string_view form) {
+  const std::string log_text = "fid=" + movie_id + ":down>CLI:" + std::string(form);
+  const std::string date = platform::LocalDate();
+  const std::string time = platform::LocalLongTime();
+  RunStatementAndCommit("INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + Quote(CurrentUserId()) + "," +
+                        Quote(date) + "," + Quote(time) + "," + Quote(log_text) + ");");
+}
+
+}  // namespace db

@@ -1,0 +1,24 @@
+// The chapter database every build talks to: endpoint, account, password, the pinned
+// server certificate and the account mode, compiled in from the CMake cache (the program
+// reads no configuration). They live in one small object of their own, so that a program
+// built with other values differs from the default one in that object only.
+#pragma once
+
+namespace db {
+
+struct BuiltInSettings {
+  const char* host;
+  // The schema's name; in the shared mode also the account the program logs in with.
+  const char* account;
+  const char* password;
+  // The server certificate's fingerprint; empty: TLS whenever the server offers it,
+  // without pinning.
+  const char* tls_fingerprint;
+  // True: every user connects with their own database account (user name and password
+  // from the command line); false: everyone shares the built-in account.
+  bool per_user_accounts;
+};
+
+const BuiltInSettings& BuiltIn();
+
+}  // namespace db
