@@ -170,7 +170,7 @@ TEST_F(BlurayDiscMode, PlaylistsThatAreNoFilesOrTooLarge) {
 // finds it; of two names that differ only in case, neither is guessed.
 TEST_F(BlurayDiscMode, PlaylistNameInAnyLetterCase) {
   Write("00800.MPLS", Film());
-  EXPECT_EQ(Run({dir_ / "BDMV", "00800"}), Expected("show-playlist-00800.txt"));
+  EXPECT_EQ(Run({dir_ / "BDMV", "00800"}), Expected("bluray/show-playlist-00800.txt"));
   Write("abc.mpls", Plain(600, 3));
   Write("ABC.mpls", Plain(600, 3));
   EXPECT_EQ(Run({dir_ / "BDMV", "Abc"}), kInvalidMpls);

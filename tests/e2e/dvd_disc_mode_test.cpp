@@ -151,8 +151,8 @@ TEST(DvdListings, TitleSetNameInAnyLetterCase) {
   TempDir dir;
   const fs::path video_ts = dir.path() / "VIDEO_TS";
   fixtures::WriteIfo(video_ts / "vts_01_0.ifo", ThreeTitles());
-  EXPECT_EQ(RunCli({video_ts.string(), "VTS_01_0"}), Expected("title-set-three-titles.txt"));
-  EXPECT_EQ(RunCli({video_ts.string(), "VTS_01_0", "1"}), Expected("title-chapters-with-notice.txt"));
+  EXPECT_EQ(RunCli({video_ts.string(), "VTS_01_0"}), Expected("dvd/title-set-three-titles.txt"));
+  EXPECT_EQ(RunCli({video_ts.string(), "VTS_01_0", "1"}), Expected("dvd/title-chapters-with-notice.txt"));
   fixtures::WriteIfo(video_ts / "VTS_01_0.Ifo", ThreeTitles());
   EXPECT_EQ(RunCli({video_ts.string(), "Vts_01_0"}), kIfoMissing);  // two candidates: neither
 }
