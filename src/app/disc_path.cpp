@@ -42,14 +42,14 @@ DiscStructure DetectDiscStructure(const io::DiscFiles& files, const std::string&
 }
 
 std::string ResolveDvdFolder(const io::DiscFiles& files, const std::string& disc_path) {
-  const std::string p = Normalise(disc_path);
+  std::string p = Normalise(disc_path);
   if (files.IsDriveRoot(p)) return p + kVideoTs;
   if (EndsWith(p, kVideoTs)) return p;
   return std::string();
 }
 
 std::string ResolveBlurayFolder(const io::DiscFiles& files, const std::string& disc_path) {
-  const std::string p = Normalise(disc_path);
+  std::string p = Normalise(disc_path);
   if (files.IsDriveRoot(p)) return p + kBdmv + kPlaylist;
   if (EndsWith(p, kBdmv)) return p + kPlaylist;
   if (EndsWith(p, kPlaylist)) return p;
@@ -57,7 +57,7 @@ std::string ResolveBlurayFolder(const io::DiscFiles& files, const std::string& d
 }
 
 std::string ResolveDiscFile(const io::DiscFiles& files, const std::string& folder, const std::string& name) {
-  const std::string given = folder + name;
+  std::string given = folder + name;
   if (files.FileExists(given) || name.find_first_of("*?[]\\") != std::string::npos) return given;
   // Without wildcard characters the pattern matches the name alone, in any letter case.
   const std::string entry_folder = given.substr(0, given.rfind(platform::kPathSeparator) + 1);

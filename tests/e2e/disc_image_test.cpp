@@ -140,6 +140,24 @@ TEST_F(SampleDiscImages, EveryDvdCommandAsForTheFolder) {
   EXPECT_EQ(RunCli({Dvd().image}), "1)  VTS_01_0.IFO  3 title(s)\r\n2)  VTS_02_0.IFO  1 title(s)\r\n");
 }
 
+// A title set or playlist named in another letter case than the image holds it is
+// found inside the image as in a folder; of two names differing only in case, neither.
+TEST_F(SampleDiscImages, NamesInAnyLetterCaseAsForTheFolder) {
+  ExpectSameOutput(Dvd(), {"vts_01_0"}, Plain);
+  ExpectSameOutput(Dvd(), {"Vts_01_0", "1", "--ogg=out"}, Plain);
+  EXPECT_EQ(RunCli({Dvd().image, "vts_01_0", "1"}), RunCli({Dvd().image, "VTS_01_0", "1"}));
+
+  const fs::path playlists = dir_.path() / "BLURAY/BDMV/PLAYLIST";
+  const std::string exact = RunCli({Bluray().image, "00800"});
+  fs::rename(playlists / "00800.mpls", playlists / "00800.MPLS");
+  fs::copy_file(playlists / "00003.mpls", playlists / "00003.MPLS");
+  MakeImage(dir_.path() / "BLURAY", dir_.path() / "upper.iso");
+  const Disc upper{Bluray().folder, dir_ / "upper.iso"};
+  EXPECT_EQ(RunCli({upper.image, "00800"}), exact);
+  ExpectSameOutput(upper, {"00800", "--xml=out"}, Plain);
+  ExpectSameOutput(upper, {"00003"}, Plain);  // two candidates: neither is taken
+}
+
 TEST_F(SampleDiscImages, BothStructuresOnOneImageIsABluray) {
   fs::copy(dir_.path() / "DVD/VIDEO_TS", dir_.path() / "BLURAY/VIDEO_TS");
   MakeImage(dir_.path() / "BLURAY", dir_.path() / "both.iso");

@@ -71,18 +71,21 @@ class UdfImageTest : public testing::Test {
   // in the format can tell). Returns how many files came back whole.
   int ReadAll(const std::string& bytes, bool exact = true) {
     const std::string path = dir_ / "disc.iso";
+    const std::string root = path + "/";
     WriteFile(path, bytes);
-    const auto files = io::OpenUdfImage(path, path + "/");
+    const auto files = io::OpenUdfImage(path, root);
     if (!files) return 0;
     int whole = 0;
     std::set<std::string> names;
     for (const std::string folder : {"BDMV/PLAYLIST/", "VIDEO_TS/"}) {
-      files->MatchesAny(path + "/" + folder + "*");
-      for (const std::string& name : files->FindEntries(path + "/" + folder + "*")) names.insert(folder + name);
+      std::string pattern = root;
+      pattern.append(folder).append("*");
+      files->MatchesAny(pattern);
+      for (const std::string& name : files->FindEntries(pattern)) names.insert(folder + name);
     }
     for (const auto& [name, expected] : files_) names.insert(name);
     for (const std::string& name : names) {
-      const std::string inside = path + "/" + name;
+      const std::string inside = root + name;
       files->FileExists(inside);
       try {
         const std::string read = files->Load(inside).bytes();
