@@ -27,10 +27,10 @@ std::string ResolveDvdFolder(const io::DiscFiles& files, const std::string& disc
 // The PLAYLIST folder, ending in the separator (UTF-8).
 std::string ResolveBlurayFolder(const io::DiscFiles& files, const std::string& disc_path);
 
-// The path of a disc file named by the user (folder + name, UTF-8) as the file system
-// holds it: the name as given when such a file exists, else the one file whose name
-// matches it without regard to case (as the folder probes match), else the name as
-// given. Names with wildcard characters are taken as given.
+// The path of a disc file named by the user (folder + name, UTF-8) as `files` (the file
+// system or an image) holds it: the name as given when such a file exists, else the one
+// file whose name matches it without regard to case (as the folder probes match), else
+// the name as given. Names with wildcard characters are taken as given.
 std::string ResolveDiscFile(const io::DiscFiles& files, const std::string& folder, const std::string& name);
 
 }  // namespace app
