@@ -76,7 +76,7 @@ TEST(OptionErrors, LongMessagesAreCutTo255Characters) {
   std::string umlauts;
   for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
   out = RunCli({"--" + umlauts});
-  EXPECT_EQ(out, "exception at 00000000:\nInvalid option at position 1: \"" + umlauts.substr(0, 2 * 201) + "\r\n");
+  EXPECT_EQ(out, "exception at 00000000:\nInvalid option at position 1: \"" + umlauts.substr(0, std::size_t{2} * 201) + "\r\n");
 }
 
 TEST(DiscMode, SilentWithoutADrivePath) {

@@ -105,7 +105,9 @@ class FakeServer {
       sockaddr_in address{};
       address.sin_family = AF_INET;
       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      bind(listener_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+      if (bind(listener_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("fake server cannot bind");
+      }
       socklen_t length = sizeof address;
       getsockname(listener_.fd(), reinterpret_cast<sockaddr*>(&address), &length);
       port_ = std::to_string(ntohs(address.sin_port));
@@ -114,7 +116,9 @@ class FakeServer {
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
       std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-      bind(listener_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+      if (bind(listener_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("fake server cannot bind");
+      }
     }
     if (listen(listener_.fd(), 4) != 0) throw std::runtime_error("fake server cannot listen");
     thread_ = std::thread([this] { Serve(); });
@@ -209,6 +213,8 @@ class BackgroundProgram {
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     std::vector<char*> envp;
+    argv.reserve(argv_text.size() + 1);
+    envp.reserve(env_text.size() + 1);
     for (auto& a : argv_text) argv.push_back(a.data());
     for (auto& e : env_text) envp.push_back(e.data());
     argv.push_back(nullptr);
@@ -257,6 +263,8 @@ std::string TracedWrites(const fs::path& program, const std::vector<std::string>
   options.env.emplace("MYSQL_UNIX_PORT", socket);
   options.env.emplace("MYSQL_TCP_PORT", port);
   options.env.emplace("LC_ALL", "C.UTF-8");
+  // LeakSanitizer cannot work under ptrace; a sanitized program would end in its error.
+  options.env.emplace("ASAN_OPTIONS", "detect_leaks=0");
   std::vector<std::string> strace_args{"-f", "-qq", "-e", "trace=write,sendto,sendmsg", "-s", "1000000",
                                        "-o", trace.string(), program.string()};
   strace_args.insert(strace_args.end(), args.begin(), args.end());
@@ -268,6 +276,9 @@ std::string TracedWrites(const fs::path& program, const std::vector<std::string>
 // Without /proc the program cannot tell its own folder. A client library planted in the
 // current folder, reachable through LD_LIBRARY_PATH=., must then not be loaded.
 TEST(DatabaseSecurity, NoProgramFolderMeansNoClientLibrary) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a program built with the sanitizers needs /proc to start";
+#endif
   const fs::path unshare = "/usr/bin/unshare";
   RunOptions probe;
   probe.program = unshare;

@@ -219,9 +219,9 @@ TEST(ChapterDocument, WritesTheSerialisedBytes) {
 // A control character fails the whole write before any file is touched: no new file,
 // and an old one keeps its content.
 TEST(ChapterDocument, IllegalCharacterLeavesNoFile) {
-  const std::string illegal[] = {std::string(1, '\0'), "\x01", "a\x0B" "b", "\x1B[0m", "x\x1F",
+  const std::string illegal[] = {std::string(1, '\0'), "\x01", "a\vb", "\x1B[0m", "x\x1F",
                                  // code points XML does not allow: U+FFFE, U+FFFF, lone surrogates
-                                 "a\xEF\xBF\xBE", "\xEF\xBF\xBF" "b", "\xED\xA0\x80", "\xED\xBF\xBF"};
+                                 "a\xEF\xBF\xBE", "\xEF\xBF\xBFz", "\xED\xA0\x80", "\xED\xBF\xBF"};
   for (const std::string& text : illegal) {
     SCOPED_TRACE(testing::PrintToString(text));
     ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"}, {text}, "eng");
