@@ -6,9 +6,8 @@
 
 namespace app {
 
-void ExportDvdChaptersNamed(const io::DiscFiles& files, chapters::ChapterFileFormat format,
-                            const std::string& ifo_path, std::int32_t title, const std::string& output_name,
-                            const Credentials& credentials) {
+void ExportDvdChaptersNamed(const io::DiscFiles& files, chapters::ChapterFileFormat format, const std::string& ifo_path,
+                            std::int32_t title, const std::string& output_name, const Credentials& credentials) {
   db::ExportNamedDiscChapters(
       format, [&] { return dvd::ExtractDvdChapters(files.Load(ifo_path), title); }, output_name, credentials.user,
       credentials.password, credentials.movie_id, "DVD");

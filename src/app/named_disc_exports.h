@@ -20,9 +20,8 @@ struct Credentials {
 };
 
 // One DVD title's chapters; logged as "fid=<movie>:down>CLI:DVD>ogg" or "...>xml".
-void ExportDvdChaptersNamed(const io::DiscFiles& files, chapters::ChapterFileFormat format,
-                            const std::string& ifo_path, std::int32_t title, const std::string& output_name,
-                            const Credentials& credentials);
+void ExportDvdChaptersNamed(const io::DiscFiles& files, chapters::ChapterFileFormat format, const std::string& ifo_path,
+                            std::int32_t title, const std::string& output_name, const Credentials& credentials);
 
 // One playlist's chapters; logged as "fid=<movie>:down>CLI:BD>ogg" or "...>xml".
 void ExportBlurayChaptersNamed(const io::DiscFiles& files, chapters::ChapterFileFormat format,

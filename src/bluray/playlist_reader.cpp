@@ -144,8 +144,8 @@ std::string PlaylistSummary(const FileImage& image, std::string_view path) {
   }
   std::int32_t chapter_count = marks.count - skipped;
   if (chapter_count == 0) chapter_count = 1;
-  return chapters::MillisecondTimecode(chapters::SecondsToTimecode(items.total)) + " " +
-         std::to_string(chapter_count) + " " + PlaylistNumber(path);
+  return chapters::MillisecondTimecode(chapters::SecondsToTimecode(items.total)) + " " + std::to_string(chapter_count) +
+         " " + PlaylistNumber(path);
 }
 
 chapters::ChapterTimeList PlaylistChapters(const FileImage& image) {

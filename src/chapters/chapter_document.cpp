@@ -72,8 +72,7 @@ size_t Utf8SequenceLength(std::string_view text, size_t at, size_t* bad_length) 
     return 0;
   }
   for (size_t i = 1; i < length; ++i) {
-    bool fits = at + i < text.size() && byte(at + i) >= (i == 1 ? low : 0x80) &&
-                byte(at + i) <= (i == 1 ? high : 0xBF);
+    bool fits = at + i < text.size() && byte(at + i) >= (i == 1 ? low : 0x80) && byte(at + i) <= (i == 1 ? high : 0xBF);
     if (!fits) {
       *bad_length = i;
       return 0;
@@ -95,16 +94,32 @@ void AppendText(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '&': out += "&amp;"; ++i; continue;
-      case '<': out += "&lt;"; ++i; continue;
-      case '>': out += "&gt;"; ++i; continue;
-      case '\n': out += "\r\n"; ++i; continue;
+      case '&':
+        out += "&amp;";
+        ++i;
+        continue;
+      case '<':
+        out += "&lt;";
+        ++i;
+        continue;
+      case '>':
+        out += "&gt;";
+        ++i;
+        continue;
+      case '\n':
+        out += "\r\n";
+        ++i;
+        continue;
       case '\r':
         out += "\r\n";
         i += (i + 1 < text.size() && text[i + 1] == '\n') ? size_t{2} : size_t{1};
         continue;
-      case '\t': out += '\t'; ++i; continue;
-      default: break;
+      case '\t':
+        out += '\t';
+        ++i;
+        continue;
+      default:
+        break;
     }
     if (c < 0x20) throw common::Error("Illegal character");
     if (c < 0x80) {
@@ -144,8 +159,7 @@ void AppendElement(std::string& out, const XmlElement& element, size_t level) {
 
 ChapterDocument BuildChapterXml(const ChapterTimeList& list) { return BuildDiscDocument(list, nullptr, {}); }
 
-ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list,
-                                         const std::vector<std::string>& names,
+ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list, const std::vector<std::string>& names,
                                          std::string_view language) {
   return BuildDiscDocument(list, &names, language);
 }

@@ -31,8 +31,7 @@ struct ChapterDocument {
 
 // The comment that follows the declaration in every document (a comment, not a
 // document type declaration).
-inline constexpr std::string_view kChapterDocumentComment =
-    " <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> ";
+inline constexpr std::string_view kChapterDocumentComment = " <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> ";
 
 // Appends an EditionEntry with a new EditionUID, EditionFlagHidden 0 and
 // EditionFlagDefault 0, and returns it (valid until the next edition is appended).
@@ -45,8 +44,7 @@ ChapterDocument BuildChapterXml(const ChapterTimeList& list);
 // The disc document with names: chapter k (its position in the list, notices counted)
 // gets a ChapterDisplay with names[k] (UTF-8, passed through the system code page) and
 // the language when the list is long enough.
-ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list,
-                                         const std::vector<std::string>& names,
+ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list, const std::vector<std::string>& names,
                                          std::string_view language);
 
 // The bytes of the document: UTF-8, CR LF, two-space indent; in text "&", "<" and ">"

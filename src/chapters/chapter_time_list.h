@@ -12,8 +12,7 @@ namespace chapters {
 // position, which stays its chapter number in every export.
 using ChapterTimeList = std::vector<std::string>;
 
-inline constexpr std::string_view kShortChapterNotice =
-    "The last chapter is shorter than 2 seconds and was ignored.";
+inline constexpr std::string_view kShortChapterNotice = "The last chapter is shorter than 2 seconds and was ignored.";
 
 // Exports leave out every entry holding "The" (the notice), keeping its position.
 inline bool IsNotice(std::string_view entry) { return entry.find("The") != std::string_view::npos; }

@@ -5,14 +5,13 @@
 
 namespace chapters {
 
-std::vector<OggChapter> OggChaptersFromList(const ChapterTimeList& list,
-                                            const std::vector<std::string>& names) {
+std::vector<OggChapter> OggChaptersFromList(const ChapterTimeList& list, const std::vector<std::string>& names) {
   std::vector<OggChapter> chapters;
   for (size_t k = 0; k < list.size(); ++k) {
     // A notice keeps its position, so the chapters after it keep their numbers.
     if (IsNotice(list[k])) continue;
-    chapters.push_back({static_cast<int>(k), MillisecondTimecode(list[k]),
-                        k < names.size() ? names[k] : std::string()});
+    chapters.push_back(
+        {static_cast<int>(k), MillisecondTimecode(list[k]), k < names.size() ? names[k] : std::string()});
   }
   return chapters;
 }

@@ -17,8 +17,7 @@ struct OggChapter {
 
 // The chapters of a disc's chapter list: numbered by their position (from 0), notices
 // left out but counted, entry k named names[k] when the names list is long enough.
-std::vector<OggChapter> OggChaptersFromList(const ChapterTimeList& list,
-                                            const std::vector<std::string>& names = {});
+std::vector<OggChapter> OggChaptersFromList(const ChapterTimeList& list, const std::vector<std::string>& names = {});
 
 // The bytes of an OGG chapter text file; no chapters give an empty text. A CR or LF
 // in a name is written as a space, so every name stays on its line.

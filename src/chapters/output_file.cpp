@@ -6,8 +6,7 @@
 
 namespace chapters {
 
-std::string OutputFileName(std::string_view output_name, std::string_view extension,
-                           std::string_view default_name) {
+std::string OutputFileName(std::string_view output_name, std::string_view extension, std::string_view default_name) {
   if (output_name.empty()) return common::ProgramFolder() + std::string(default_name);
   return std::string(output_name) + std::string(extension);
 }

@@ -8,8 +8,7 @@ namespace chapters {
 
 // The output name followed by the extension (always appended, ".txt" gives ".txt.txt"),
 // or, for an empty output name, the program folder followed by the default name. UTF-8.
-std::string OutputFileName(std::string_view output_name, std::string_view extension,
-                           std::string_view default_name);
+std::string OutputFileName(std::string_view output_name, std::string_view extension, std::string_view default_name);
 
 // Creates or replaces the file (name in the system code page) with the whole content at
 // once, so a failure leaves no half-written file (unless only the file, not its folder,

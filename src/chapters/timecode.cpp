@@ -40,8 +40,8 @@ double ParseFloat(std::string_view piece) {
 
 std::string FifteenDigitText(double value) {
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::scientific, kSignificantDigits - 1);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, kSignificantDigits - 1);
   if (error != std::errc()) return "0";
   std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
   bool negative = scientific.front() == '-';

@@ -58,9 +58,7 @@ std::optional<std::int32_t> ToInteger(std::string_view text) {
   return static_cast<std::int32_t>(bits);
 }
 
-std::int32_t ToIntegerOr(std::string_view text, std::int32_t fallback) {
-  return ToInteger(text).value_or(fallback);
-}
+std::int32_t ToIntegerOr(std::string_view text, std::int32_t fallback) { return ToInteger(text).value_or(fallback); }
 
 std::int32_t ToIntegerOrThrow(std::string_view text) {
   if (auto value = ToInteger(text)) return *value;

@@ -10,9 +10,7 @@ std::string Utf8ToSystem(std::string_view text) { return platform::Utf8ToSystem(
 
 std::string ToConsoleCodePage(std::string_view text) { return platform::Utf8ToConsole(text); }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 namespace {
 

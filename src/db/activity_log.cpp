@@ -10,8 +10,8 @@ void LogMovieExport(const std::string& movie_id, std::string_view form) {
   const std::string log_text = "fid=" + movie_id + ":down>CLI:" + std::string(form);
   const std::string date = platform::LocalDate();
   const std::string time = platform::LocalLongTime();
-  RunStatementAndCommit("INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + Quote(CurrentUserId()) + "," +
-                        Quote(date) + "," + Quote(time) + "," + Quote(log_text) + ");");
+  RunStatementAndCommit("INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + Quote(CurrentUserId()) + "," + Quote(date) +
+                        "," + Quote(time) + "," + Quote(log_text) + ");");
 }
 
 }  // namespace db

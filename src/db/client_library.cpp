@@ -26,24 +26,23 @@ bool BindSymbol(void* library, const char* name, Function& function) {
 
 std::optional<ClientLibrary> BindAll(void* library) {
   ClientLibrary api{};
-  const bool complete = BindSymbol(library, "mysql_get_client_info", api.get_client_info) &&
-                        BindSymbol(library, "mysql_init", api.init) &&
-                        BindSymbol(library, "mysql_options", api.options) &&
-                        BindSymbol(library, "mysql_real_connect", api.real_connect) &&
-                        BindSymbol(library, "mysql_select_db", api.select_db) &&
-                        BindSymbol(library, "mysql_real_query", api.real_query) &&
-                        BindSymbol(library, "mysql_store_result", api.store_result) &&
-                        BindSymbol(library, "mysql_more_results", api.more_results) &&
-                        BindSymbol(library, "mysql_next_result", api.next_result) &&
-                        BindSymbol(library, "mysql_field_count", api.field_count) &&
-                        BindSymbol(library, "mysql_num_fields", api.num_fields) &&
-                        BindSymbol(library, "mysql_fetch_field_direct", api.fetch_field_direct) &&
-                        BindSymbol(library, "mysql_fetch_row", api.fetch_row) &&
-                        BindSymbol(library, "mysql_fetch_lengths", api.fetch_lengths) &&
-                        BindSymbol(library, "mysql_free_result", api.free_result) &&
-                        BindSymbol(library, "mysql_errno", api.error_number) &&
-                        BindSymbol(library, "mysql_error", api.error_text) &&
-                        BindSymbol(library, "mysql_real_escape_string", api.real_escape_string);
+  const bool complete =
+      BindSymbol(library, "mysql_get_client_info", api.get_client_info) &&
+      BindSymbol(library, "mysql_init", api.init) && BindSymbol(library, "mysql_options", api.options) &&
+      BindSymbol(library, "mysql_real_connect", api.real_connect) &&
+      BindSymbol(library, "mysql_select_db", api.select_db) &&
+      BindSymbol(library, "mysql_real_query", api.real_query) &&
+      BindSymbol(library, "mysql_store_result", api.store_result) &&
+      BindSymbol(library, "mysql_more_results", api.more_results) &&
+      BindSymbol(library, "mysql_next_result", api.next_result) &&
+      BindSymbol(library, "mysql_field_count", api.field_count) &&
+      BindSymbol(library, "mysql_num_fields", api.num_fields) &&
+      BindSymbol(library, "mysql_fetch_field_direct", api.fetch_field_direct) &&
+      BindSymbol(library, "mysql_fetch_row", api.fetch_row) &&
+      BindSymbol(library, "mysql_fetch_lengths", api.fetch_lengths) &&
+      BindSymbol(library, "mysql_free_result", api.free_result) &&
+      BindSymbol(library, "mysql_errno", api.error_number) && BindSymbol(library, "mysql_error", api.error_text) &&
+      BindSymbol(library, "mysql_real_escape_string", api.real_escape_string);
   if (!complete) return std::nullopt;
   return api;
 }

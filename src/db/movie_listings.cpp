@@ -101,9 +101,9 @@ void ListMoviesByRange(const std::string& range_start) {
 void ListMoviesByTitle(const std::string& title_beginning) {
   WriteLine(kListingHeading);
   WriteLine("");
-  Query& query = RunQuery("SELECT fid,title,folge,time,kaps,typ FROM filme WHERE title LIKE " +
-                          Quote(LiteralBackslashes(common::Utf8ToSystem(title_beginning)) + "%") +
-                          " ORDER BY title LIMIT 0,200;");
+  Query& query =
+      RunQuery("SELECT fid,title,folge,time,kaps,typ FROM filme WHERE title LIKE " +
+               Quote(LiteralBackslashes(common::Utf8ToSystem(title_beginning)) + "%") + " ORDER BY title LIMIT 0,200;");
   WriteMovieLines(query);
 }
 

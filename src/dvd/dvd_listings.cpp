@@ -45,9 +45,8 @@ void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder) {
     if (name == "VIDEO_TS.IFO") continue;
     title_sets.emplace_back(common::Utf8ToSystem(folder + name), folder + name);
   }
-  std::sort(title_sets.begin(), title_sets.end(), [](const auto& a, const auto& b) {
-    return platform::CompareTextIgnoringCase(a.first, b.first) < 0;
-  });
+  std::sort(title_sets.begin(), title_sets.end(),
+            [](const auto& a, const auto& b) { return platform::CompareTextIgnoringCase(a.first, b.first) < 0; });
   common::RunPrintingFailure([&] {
     int number = 0;
     for (const auto& title_set : title_sets) {

@@ -151,7 +151,8 @@ std::unique_ptr<DiscFiles> OpenUdfImage(const std::string& image_path, const std
   auto volume = std::make_unique<Volume>(std::move(*file));
   udfread* udf = udfread_init();
   if (udf == nullptr) return nullptr;
-  const int opened = Guarded(*volume, [&] { return udfread_open_input(udf, &volume->input); }, -1);
+  const int opened = Guarded(
+      *volume, [&] { return udfread_open_input(udf, &volume->input); }, -1);
   if (opened < 0) {
     udfread_close(udf);
     return nullptr;

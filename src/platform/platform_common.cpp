@@ -1,9 +1,10 @@
 // The part of the platform layer that is the same on every system: standard output
 // through the C library, which both systems provide.
+#include "platform/platform_common.h"
+
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "platform/platform_common.h"
 
 namespace platform {
 

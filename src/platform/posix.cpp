@@ -1,6 +1,4 @@
 // The platform layer on Linux and other POSIX systems.
-#include "platform/platform.h"
-
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -21,6 +19,7 @@
 #include <cwctype>
 #include <utility>
 
+#include "platform/platform.h"
 #include "platform/platform_common.h"
 
 namespace platform {
@@ -33,8 +32,8 @@ namespace {
 bool CodesetIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   // The C/POSIX locale counts as UTF-8, as modern runtimes do.
-  return codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ||
-         std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
+  return codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
+         std::strcmp(codeset, "ASCII") == 0;
 }
 
 // Converts between character sets; an input sequence the target cannot hold becomes
@@ -408,7 +407,7 @@ std::string Utf8ToConsole(std::string_view text) { return Utf8ToSystem(text); }
 
 std::string LocalDate() {
   std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   char buffer[32];
   std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
@@ -417,7 +416,7 @@ std::string LocalDate() {
 
 std::string LocalLongTime() {
   std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   const char* format = nl_langinfo(T_FMT);
   if (format == nullptr || *format == '\0') format = "%H:%M:%S";

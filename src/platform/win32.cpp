@@ -189,8 +189,8 @@ bool PatternMatchesAny(const std::string& pattern) { return !FindEntries(pattern
 std::optional<ImageFile> ImageFile::Open(const std::string& path) {
   // Others may read the image meanwhile but not write it. A folder cannot be opened
   // this way, and only a file on a disk (no pipe, no console) is accepted.
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   LARGE_INTEGER size{};
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0) {
@@ -251,8 +251,8 @@ StandardErrorSilenced::~StandardErrorSilenced() {
 ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content) {
   if (!FileExists(path)) return ReadResult::kCannotOpen;
   // Others may read the file meanwhile but not write it.
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ReadResult::kCannotOpen;
   LARGE_INTEGER size{};
   ReadResult result = ReadResult::kRead;

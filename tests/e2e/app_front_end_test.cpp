@@ -24,7 +24,7 @@ TEST(HelpText, EnglishAndGermanWholeTexts) {
   EXPECT_EQ(RunCli({"--help"}), english);
   EXPECT_EQ(RunCli({"-a"}), german);
   EXPECT_EQ(RunCli({"--anleitung"}), german);
-  EXPECT_EQ(RunCli({"-a", "-h"}), english);             // both: English only
+  EXPECT_EQ(RunCli({"-a", "-h"}), english);                 // both: English only
   EXPECT_EQ(RunCli({"/nowhere", "00800", "-h"}), english);  // anywhere, nothing else runs
   EXPECT_EQ(RunCli({"--user=x", "--pass=y", "--mid=1", "--help"}), english);
 }
@@ -35,8 +35,9 @@ TEST(HelpText, ShapeOfTheStoredLines) {
   for (size_t pos = 0; (pos = english.find("\r\n", pos)) != std::string::npos; pos += 2) ++lines;
   EXPECT_EQ(lines, 64u);
   EXPECT_NE(english.find("tessellaPilotCLI(init) help\r\n" + std::string(27, '-') + "\r\n"), std::string::npos);
-  EXPECT_NE(Expected("app/help_german_utf8.txt").find("tessellaPilotCLI(init) Hilfe\r\n" + std::string(28, '-') + "\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      Expected("app/help_german_utf8.txt").find("tessellaPilotCLI(init) Hilfe\r\n" + std::string(28, '-') + "\r\n"),
+      std::string::npos);
 }
 
 TEST(HelpText, GermanLettersReachTheConsoleInItsCharacterSet) {
@@ -76,7 +77,8 @@ TEST(OptionErrors, LongMessagesAreCutTo255Characters) {
   std::string umlauts;
   for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
   out = RunCli({"--" + umlauts});
-  EXPECT_EQ(out, "exception at 00000000:\nInvalid option at position 1: \"" + umlauts.substr(0, std::size_t{2} * 201) + "\r\n");
+  EXPECT_EQ(out, "exception at 00000000:\nInvalid option at position 1: \"" + umlauts.substr(0, std::size_t{2} * 201) +
+                     "\r\n");
 }
 
 TEST(DiscMode, SilentWithoutADrivePath) {
@@ -100,7 +102,9 @@ class DiscFolders : public testing::Test {
 
   // What disc mode says for a Blu-ray export of a missing playlist (so no reader runs):
   // the Blu-ray message, the DVD messages, or the no-structure message.
-  std::string Probe(const std::string& disc_path) { return RunCli({disc_path, "VTS_09_0", "1", "--ogg=x"}) + RunCli({disc_path, "99999", "--ogg=x"}); }
+  std::string Probe(const std::string& disc_path) {
+    return RunCli({disc_path, "VTS_09_0", "1", "--ogg=x"}) + RunCli({disc_path, "99999", "--ogg=x"});
+  }
 
   TempDir dir_;
 };
@@ -122,8 +126,8 @@ TEST_F(DiscFolders, RecognisedWithAndWithoutTheFinalSeparator) {
 
 TEST_F(DiscFolders, OtherFoldersHoldNoStructure) {
   const std::string none = std::string(kNoStructure) + kNoStructure;
-  for (std::string path : {"bd", "bd/", "dvd", "empty/BDMV", "empty/BDMV/PLAYLIST", "novts/VIDEO_TS",
-                           "lower/video_ts", "bd/BDMV//", "missing/BDMV"}) {
+  for (std::string path : {"bd", "bd/", "dvd", "empty/BDMV", "empty/BDMV/PLAYLIST", "novts/VIDEO_TS", "lower/video_ts",
+                           "bd/BDMV//", "missing/BDMV"}) {
     EXPECT_EQ(Probe(Path(path)), none) << path;
   }
 }
@@ -144,14 +148,13 @@ TEST_F(DiscFolders, DvdCasesByParameterCount) {
 
 TEST_F(DiscFolders, BlurayCasesByParameterCount) {
   const std::string folder = Path("bd/BDMV");
-  EXPECT_EQ(RunCli({folder, "00800", "--names=x", "y"}), "");             // 4 parameters
-  EXPECT_EQ(RunCli({folder, "00800", "--ogg=x", "a", "b"}), "");          // 5 parameters
+  EXPECT_EQ(RunCli({folder, "00800", "--names=x", "y"}), "");     // 4 parameters
+  EXPECT_EQ(RunCli({folder, "00800", "--ogg=x", "a", "b"}), "");  // 5 parameters
   EXPECT_EQ(RunCli({folder, "00800", "--ogg=", "--user=a", "--mid=5", "--pass=b"}),
             "5. parameter not found or invalid.\r\n");
   EXPECT_EQ(RunCli({folder, "00800", "--ogg=", "--pass=b", "--user=a", "--mid=5"}),
             "4. parameter not found or invalid.\r\n");
-  EXPECT_EQ(RunCli({folder, "00800", "--ogg=", "--user=a", "--pass=b", "x"}),
-            "6. parameter not found or invalid.\r\n");
+  EXPECT_EQ(RunCli({folder, "00800", "--ogg=", "--user=a", "--pass=b", "x"}), "6. parameter not found or invalid.\r\n");
 }
 
 TEST(DatabaseMode, ParameterPositions) {

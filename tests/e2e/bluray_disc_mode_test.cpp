@@ -41,7 +41,8 @@ MplsPlaylist Plain(std::uint32_t seconds, int entry_marks, std::uint32_t extra_t
   MplsPlaylist playlist;
   playlist.items.push_back(Item(0, Ticks(seconds) + extra_ticks));
   for (int j = 0; j < entry_marks; ++j) {
-    playlist.marks.push_back(EntryMark(0, Ticks(seconds) / static_cast<std::uint32_t>(entry_marks) * static_cast<std::uint32_t>(j)));
+    playlist.marks.push_back(
+        EntryMark(0, Ticks(seconds) / static_cast<std::uint32_t>(entry_marks) * static_cast<std::uint32_t>(j)));
   }
   return playlist;
 }

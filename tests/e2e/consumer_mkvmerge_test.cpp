@@ -127,7 +127,9 @@ std::vector<std::string> SimpleValues(const std::string& text, bool names) {
   return values;
 }
 
-const std::string kUmlautName = "Gr\xC3\xBC\xC3\x9F" "e & <Abschied>";
+const std::string kUmlautName =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e & <Abschied>";
 
 TEST_F(ConsumerTest, ReadsOurOggChapterText) {
   chapters::ChapterTimeList list = {"00:00:00.000000000", "00:05:00.040000000", "00:59:59.999000000",
@@ -159,8 +161,7 @@ TEST_F(ConsumerTest, ReadsOurOggNumbersFromTenAndAHundredOn) {
 TEST_F(ConsumerTest, ReadsOurChapterXmlWithNames) {
   chapters::ChapterTimeList list = {"00:00:00.000000000", "00:05:00.040000000", "01:49:58.123456789",
                                     std::string(chapters::kShortChapterNotice)};
-  chapters::ChapterDocument document =
-      chapters::BuildChapterXmlWithNames(list, {"Intro", kUmlautName}, "ger");
+  chapters::ChapterDocument document = chapters::BuildChapterXmlWithNames(list, {"Intro", kUmlautName}, "ger");
   chapters::WriteChapterXmlFile(document, dir_ / "chapters.xml");
 
   std::string read_back = MuxAndExtract("chapters.xml", false);
@@ -228,8 +229,8 @@ TEST_F(ConsumerTest, ReadsOurDatabaseStyleDocument) {
 }
 
 // The first UIDs of every run of the program, the edition's first.
-const std::vector<std::string> kFirstUidsOfARun = {"1067622006781518936", "8329396959957945618",
-                                                   "1032032389952365479", "6914057911484381707"};
+const std::vector<std::string> kFirstUidsOfARun = {"1067622006781518936", "8329396959957945618", "1032032389952365479",
+                                                   "6914057911484381707"};
 
 // A DVD title of three chapters at 0, 10.48 and 30.48 seconds whose fourth chapter, one
 // second long, gives way to the notice.

@@ -28,12 +28,17 @@ TEST(DatabaseCodePage, Latin1ConsoleAndUtf8Files) {
 
   DatabaseBlock block(161);
   block.AddUser("J\xC3\xBCrgen161", "p\xC3\xA4ss");  // Jürgen161, päss
-  MovieRow movie{block.Fid(1), "T\xC3\xBCr"};          // Tür
-  movie.folge = SqlLiteral("Gr\xC3\xB6\xC3\x9F" "e");  // Größe
+  MovieRow movie{block.Fid(1), "T\xC3\xBCr"};        // Tür
+  movie.folge = SqlLiteral(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e");  // Größe
   movie.version = "1";
   block.AddMovie(movie);
-  block.AddChapters(block.Fid(1), {{1, 1, "Caf\xC3\xA9", "00:00:00.000000000", "", 0},      // Café
-                                   {1, 2, "\xC3\x9C" "ber", "00:05:00.000000000", "", 0}});  // Über
+  block.AddChapters(block.Fid(1), {{1, 1, "Caf\xC3\xA9", "00:00:00.000000000", "", 0},  // Café
+                                   {1, 2,
+                                    "\xC3\x9C"
+                                    "ber",
+                                    "00:05:00.000000000", "", 0}});  // Über
 
   TempDir dir;
   RunOptions options;
@@ -45,20 +50,31 @@ TEST(DatabaseCodePage, Latin1ConsoleAndUtf8Files) {
   const std::string pass = "--pass=p\xE4ss";
 
   EXPECT_EQ(RunCliOn(block.server_folder(), {user, pass, "--title=T\xFC"}, options),
-            "mid: title/episode playtime type chapters\r\n\r\n" + fid + ": T\xC3\xBCr / Gr\xC3\xB6\xC3\x9F" "e   \r\n");
+            "mid: title/episode playtime type chapters\r\n\r\n" + fid +
+                ": T\xC3\xBCr / Gr\xC3\xB6\xC3\x9F"
+                "e   \r\n");
   const std::string info = RunCliOn(block.server_folder(), {user, pass, "--mid=" + fid}, options);
-  EXPECT_NE(info.find("title   : T\xFCr\r\nepisode : Gr\xF6\xDF" "e\r\n"), std::string::npos) << info;
-  EXPECT_NE(info.find("1. Caf\xE9 {00:00:00.000000000}\r\n2. \xDC" "ber {00:05:00.000000000}\r\n"), std::string::npos)
+  EXPECT_NE(info.find("title   : T\xFCr\r\nepisode : Gr\xF6\xDF"
+                      "e\r\n"),
+            std::string::npos)
+      << info;
+  EXPECT_NE(info.find("1. Caf\xE9 {00:00:00.000000000}\r\n2. \xDC"
+                      "ber {00:05:00.000000000}\r\n"),
+            std::string::npos)
       << info;
 
   EXPECT_EQ(RunCliOn(block.server_folder(), {user, pass, "--mid=" + fid, "--ogg=kapitel"}, options), "");
   EXPECT_EQ(ReadFile(dir.path() / "kapitel.txt"),
             "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Caf\xC3\xA9\r\n"
-            "CHAPTER01=00:05:00.000\r\nCHAPTER01NAME=\xC3\x9C" "ber\r\n");
+            "CHAPTER01=00:05:00.000\r\nCHAPTER01NAME=\xC3\x9C"
+            "ber\r\n");
   EXPECT_EQ(RunCliOn(block.server_folder(), {user, pass, "--mid=" + fid, "--xml=kapitel"}, options), "");
   const std::string xml = ReadFile(dir.path() / "kapitel.xml");
   EXPECT_NE(xml.find("<ChapterString>Caf\xC3\xA9</ChapterString>"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<ChapterString>\xC3\x9C" "ber</ChapterString>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<ChapterString>\xC3\x9C"
+                     "ber</ChapterString>"),
+            std::string::npos)
+      << xml;
 
   const auto logs = block.LogRows();
   ASSERT_EQ(logs.size(), 2u);

@@ -127,7 +127,10 @@ TEST_F(DatabaseExports, OrderedEditionAndNamesInUtf8) {
   movie.sprache = SqlLiteral("German");
   block_->AddMovie(movie);
   block_->AddChapters(fid, {{1, 1, "Anfang & Mitte", "00:00:00.000000000", "00:01:30.000000000", 0, 1},
-                            {1, 2, "Gr\xC3\xBC\xC3\x9F" "e", "00:01:30.000000000", "", 0, 1},
+                            {1, 2,
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e",
+                             "00:01:30.000000000", "", 0, 1},
                             {1, 3, "Abspann", "00:02:00.000000000", "00:03:00.000000000", 0, 0},
                             {1, 4, "x", "123", "", 0, 0}});  // a start time too short to cut
   const std::string id = std::to_string(fid);
@@ -137,7 +140,8 @@ TEST_F(DatabaseExports, OrderedEditionAndNamesInUtf8) {
   EXPECT_EQ(ReadFile(temp_ / "ordered.txt"), Expected("db/ordered_edition.ogg.txt"));
   EXPECT_EQ(Export(id, kNames, temp_ / "ordered"), "");
   EXPECT_EQ(ReadFile(temp_ / "ordered.txt"),
-            "Anfang & Mitte\r\nGr\xC3\xBC\xC3\x9F" "e\r\nAbspann\r\nx\r\n");  // one edition: no heading
+            "Anfang & Mitte\r\nGr\xC3\xBC\xC3\x9F"
+            "e\r\nAbspann\r\nx\r\n");  // one edition: no heading
 }
 
 TEST_F(DatabaseExports, MovieWithoutChaptersGivesEmptyFilesAndIsLogged) {
@@ -171,7 +175,8 @@ TEST_F(DatabaseExports, FileNamesAndTheMovieNumberAsTyped) {
   EXPECT_EQ(Export(typed, kOgg, "", options), "");
   EXPECT_EQ(Export(typed, kXml, "", options), "");
   EXPECT_EQ(Export(typed, kNames, "", options), "");
-  EXPECT_EQ(ReadFile(temp_ / ("chapter file OGG mid=" + typed + ".txt")), "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Only\r\n");
+  EXPECT_EQ(ReadFile(temp_ / ("chapter file OGG mid=" + typed + ".txt")),
+            "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Only\r\n");
   EXPECT_TRUE(std::filesystem::exists(temp_ / ("chapter file matroska mid=" + typed + ".xml")));
   EXPECT_EQ(ReadFile(temp_ / ("chapter names mid=" + typed + ".txt")), "Only\r\n");
   EXPECT_EQ(Export(typed, kOgg, "out.txt", options), "");

@@ -82,7 +82,9 @@ TEST(MovieListings, TitleBeginningsAsTyped) {
   block.AddMovie(Movie(block.Fid(4), "B123 the end"));
   block.AddMovie(Movie(block.Fid(5), "B123 start"));
   block.AddMovie(Movie(block.Fid(6), "B123x"));
-  const auto line = [&](int n, const std::string& title) { return std::to_string(block.Fid(n)) + ": " + title + "   \r\n"; };
+  const auto line = [&](int n, const std::string& title) {
+    return std::to_string(block.Fid(n)) + ": " + title + "   \r\n";
+  };
   struct Case {
     std::string beginning;
     std::string listing;

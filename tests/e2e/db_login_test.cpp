@@ -68,8 +68,7 @@ TEST(DatabaseLogin, HostileNameAndPasswordReachTheServerAsTyped) {
       " AND pass='p\\'w\\\\\\\"; DROP TABLE logs; -- `x`'",  // the log drops the final ";"
   };
   EXPECT_EQ(SessionStatements(block.server_folder(), "O\\'Brien102"), expected);
-  EXPECT_EQ(block.Root("SELECT COUNT(*) FROM users WHERE uid BETWEEN 1020 AND 1029;"),
-            test_support::SqlRows{{"1"}});
+  EXPECT_EQ(block.Root("SELECT COUNT(*) FROM users WHERE uid BETWEEN 1020 AND 1029;"), test_support::SqlRows{{"1"}});
 }
 
 TEST(DatabaseLogin, NonAsciiNameRoundTrips) {

@@ -77,8 +77,8 @@ TEST(MovieInfo, EditionHeadingsCountEditionsButShowStoredVersions) {
   MovieRow gap{block.Fid(2), "Gap"};
   gap.version = "2";
   block.AddMovie(gap);
-  block.AddChapters(block.Fid(2), {{1, 1, "One", "00:00:00.000000000", "", 0},
-                                   {3, 1, "Three", "00:00:01.000000000", "", 0}});
+  block.AddChapters(block.Fid(2),
+                    {{1, 1, "One", "00:00:00.000000000", "", 0}, {3, 1, "Three", "00:00:01.000000000", "", 0}});
   const auto info = [&](int fid) {
     return RunCliOn(block.server_folder(), {"--user=info112", "--pass=pw", "--mid=" + std::to_string(fid)});
   };
@@ -87,10 +87,12 @@ TEST(MovieInfo, EditionHeadingsCountEditionsButShowStoredVersions) {
             "language: \r\nrank    : \r\nplaytime: \r\neditions: 2\r\nchapters: \r\n"
             "\r\nedition 1\r\n1. Intro {00:00:00.000000000}\r\n2. Finale {01:00:00.000000000}\r\n"
             "\r\nedition 2\r\n1. Intro (TV) {00:00:00.000000000}\r\n");
-  const std::string head = "movie information:\r\ntitle   : Gap\r\nepisode : \r\nnote    : \r\ntype    : \r\n"
-                           "language: \r\nrank    : \r\nplaytime: \r\neditions: 2\r\nchapters: \r\n";
-  EXPECT_EQ(info(block.Fid(2)),
-            head + "\r\nedition 1\r\n1. One {00:00:00.000000000}\r\n\r\nedition 3\r\n1. Three {00:00:01.000000000}\r\n");
+  const std::string head =
+      "movie information:\r\ntitle   : Gap\r\nepisode : \r\nnote    : \r\ntype    : \r\n"
+      "language: \r\nrank    : \r\nplaytime: \r\neditions: 2\r\nchapters: \r\n";
+  EXPECT_EQ(
+      info(block.Fid(2)),
+      head + "\r\nedition 1\r\n1. One {00:00:00.000000000}\r\n\r\nedition 3\r\n1. Three {00:00:01.000000000}\r\n");
 }
 
 TEST(MovieInfo, AbsentMovieGivesEmptyValuesAndNoChapters) {

@@ -124,13 +124,14 @@ TEST_F(NamedExports, BlurayNamesPairedByPosition) {
   EXPECT_EQ(Bluray("00800", "--xml=" + out_ / "few", few), "");
   EXPECT_EQ(ReadFile(out_ / "few.xml"), Expected("db/bluray_few_names.xml"));
   EXPECT_EQ(Bluray("00801", "--ogg=" + out_ / "many", many), "");
-  EXPECT_EQ(ReadFile(out_ / "many.txt"), "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Name 1\r\n"
-                                         "CHAPTER01=00:00:30.000\r\nCHAPTER01NAME=Name 2\r\n");
+  EXPECT_EQ(ReadFile(out_ / "many.txt"),
+            "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Name 1\r\n"
+            "CHAPTER01=00:00:30.000\r\nCHAPTER01NAME=Name 2\r\n");
   EXPECT_EQ(Bluray("00801", "--xml=" + out_ / "many", many), "");
   EXPECT_EQ(ReadFile(out_ / "many.xml"), Expected("db/bluray_many_names.xml"));
-  EXPECT_EQ(LogTexts(), (std::vector<std::string>{"fid=" + few + ":down>CLI:BD>ogg", "fid=" + few + ":down>CLI:BD>xml",
-                                                  "fid=" + many + ":down>CLI:BD>ogg",
-                                                  "fid=" + many + ":down>CLI:BD>xml"}));
+  EXPECT_EQ(LogTexts(),
+            (std::vector<std::string>{"fid=" + few + ":down>CLI:BD>ogg", "fid=" + few + ":down>CLI:BD>xml",
+                                      "fid=" + many + ":down>CLI:BD>ogg", "fid=" + many + ":down>CLI:BD>xml"}));
 }
 
 TEST_F(NamedExports, DvdNamesPairedByPosition) {
@@ -146,9 +147,9 @@ TEST_F(NamedExports, DvdNamesPairedByPosition) {
   EXPECT_EQ(ReadFile(out_ / "many.txt"), Expected("db/dvd_many_names.ogg.txt"));
   EXPECT_EQ(Dvd("--xml=" + out_ / "many", many), "");
   EXPECT_EQ(ReadFile(out_ / "many.xml"), Expected("db/dvd_many_names.xml"));
-  EXPECT_EQ(LogTexts(), (std::vector<std::string>{"fid=" + few + ":down>CLI:DVD>ogg", "fid=" + few + ":down>CLI:DVD>xml",
-                                                  "fid=" + many + ":down>CLI:DVD>ogg",
-                                                  "fid=" + many + ":down>CLI:DVD>xml"}));
+  EXPECT_EQ(LogTexts(),
+            (std::vector<std::string>{"fid=" + few + ":down>CLI:DVD>ogg", "fid=" + few + ":down>CLI:DVD>xml",
+                                      "fid=" + many + ":down>CLI:DVD>ogg", "fid=" + many + ":down>CLI:DVD>xml"}));
 }
 
 // Names come from edition 1 and, with no edition 2, from later ones; any non-zero hidden
@@ -159,8 +160,9 @@ TEST_F(NamedExports, NamesOfEditionsOneAndThree) {
   const int fid = block_->Fid(3);
   block_->AddChapters(fid, {{3, 1, "Drei", "", "", 0}, {1, 2, "Versteckt", "", "", 2}, {1, 1, "Eins", "", "", 0}});
   EXPECT_EQ(Bluray("00801", "--ogg=" + out_ / "gap", std::to_string(fid)), "");
-  EXPECT_EQ(ReadFile(out_ / "gap.txt"), "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Eins\r\n"
-                                        "CHAPTER01=00:00:30.000\r\nCHAPTER01NAME=Drei\r\n");
+  EXPECT_EQ(ReadFile(out_ / "gap.txt"),
+            "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Eins\r\n"
+            "CHAPTER01=00:00:30.000\r\nCHAPTER01NAME=Drei\r\n");
 }
 
 // The movie number as typed names the default file in the program's folder and the log.
@@ -174,7 +176,8 @@ TEST_F(NamedExports, DefaultFileNamesKeepTheMovieNumberAsTyped) {
   EXPECT_EQ(ReadFile(out_ / ("chapter file OGG mid=" + typed + ".txt")), Expected("db/bluray_few_names.ogg.txt"));
   EXPECT_EQ(Dvd("--xml=", typed, options), "");
   EXPECT_EQ(ReadFile(out_ / ("chapter file matroska mid=" + typed + ".xml")), Expected("db/dvd_few_names.xml"));
-  EXPECT_EQ(LogTexts(), (std::vector<std::string>{"fid=" + typed + ":down>CLI:BD>ogg", "fid=" + typed + ":down>CLI:DVD>xml"}));
+  EXPECT_EQ(LogTexts(),
+            (std::vector<std::string>{"fid=" + typed + ":down>CLI:BD>ogg", "fid=" + typed + ":down>CLI:DVD>xml"}));
 }
 
 // Nothing is written or logged when the export stops before its file.

@@ -2,10 +2,9 @@
 // local user: TLS whenever the server offers it and a pinned server in a build with a
 // fingerprint, no password handed to a server that asks for it in clear, a bounded wait
 // for a server that never answers, and no password in the process list meanwhile.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mysql.h>
-
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -75,20 +74,20 @@ std::string Packet(unsigned char sequence, const std::string& payload) {
 // A server greeting (protocol 10) that offers no TLS and names `plugin` for the login.
 std::string Greeting(const std::string& plugin) {
   std::string g;
-  g += '\x0a';                                     // protocol version
+  g += '\x0a';                                       // protocol version
   g += std::string("5.5.5-10.11.0-MariaDB") + '\0';  // server version
-  g += std::string("\x01\x00\x00\x00", 4);         // connection id
-  g += "abcdefgh";                                 // scramble, first 8 bytes
+  g += std::string("\x01\x00\x00\x00", 4);           // connection id
+  g += "abcdefgh";                                   // scramble, first 8 bytes
   g += '\0';
   // capabilities, low 16 bits: LONG_PASSWORD FOUND_ROWS LONG_FLAG CONNECT_WITH_DB
   // PROTOCOL_41 TRANSACTIONS SECURE_CONNECTION (no SSL)
   g += std::string("\x0f\xa2", 2);
-  g += '\x21';                                     // character set utf8
-  g += std::string("\x02\x00", 2);                 // status: autocommit
-  g += std::string("\x0b\x00", 2);                 // capabilities, high: MULTI_STATEMENTS MULTI_RESULTS PLUGIN_AUTH
-  g += '\x15';                                     // length of the scramble, 21
-  g += std::string(10, '\0');                      // reserved
-  g += std::string("ijklmnopqrst") + '\0';         // scramble, last 12 bytes
+  g += '\x21';                              // character set utf8
+  g += std::string("\x02\x00", 2);          // status: autocommit
+  g += std::string("\x0b\x00", 2);          // capabilities, high: MULTI_STATEMENTS MULTI_RESULTS PLUGIN_AUTH
+  g += '\x15';                              // length of the scramble, 21
+  g += std::string(10, '\0');               // reserved
+  g += std::string("ijklmnopqrst") + '\0';  // scramble, last 12 bytes
   g += plugin + '\0';
   return Packet(0, g);
 }
@@ -265,8 +264,8 @@ std::string TracedWrites(const fs::path& program, const std::vector<std::string>
   options.env.emplace("LC_ALL", "C.UTF-8");
   // LeakSanitizer cannot work under ptrace; a sanitized program would end in its error.
   options.env.emplace("ASAN_OPTIONS", "detect_leaks=0");
-  std::vector<std::string> strace_args{"-f", "-qq", "-e", "trace=write,sendto,sendmsg", "-s", "1000000",
-                                       "-o", trace.string(), program.string()};
+  std::vector<std::string> strace_args{
+      "-f", "-qq", "-e", "trace=write,sendto,sendmsg", "-s", "1000000", "-o", trace.string(), program.string()};
   strace_args.insert(strace_args.end(), args.begin(), args.end());
   const auto result = RunProgram(strace_args, options);
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -350,8 +349,7 @@ TEST(DatabaseSecurity, ClearTextAndDialogAuthenticationAreRefused) {
       {
         FakeServer server(tcp ? "" : dir / "sock", c.greeting, c.next);
         const fs::path program = tcp ? fs::path(TESSELLA_PROGRAM_TCP) : test_support::BuiltProgram();
-        EXPECT_EQ(RunVariant(program, {"--user=anna", "--pass=users-secret", "--range=1"}, dir / "sock",
-                             server.port()),
+        EXPECT_EQ(RunVariant(program, {"--user=anna", "--pass=users-secret", "--range=1"}, dir / "sock", server.port()),
                   kConnectFailed);
         received = server.received();
         after = server.received_after_next();
@@ -501,8 +499,10 @@ TEST(DatabaseSecurity, BuiltInAccountHasLeastPrivilege) {
   mysql_close(account);
 
   // Statements end after MAX_STATEMENT_TIME (here set to 1 s for the test).
-  block.Root("SET @account=" + test_support::SqlLiteral(schema) + ", @hosts='localhost', @max_statement_time=1;"
-             "SOURCE " + test_support::SourcePath("sql/grants.sql").string() + ";");
+  block.Root("SET @account=" + test_support::SqlLiteral(schema) +
+             ", @hosts='localhost', @max_statement_time=1;"
+             "SOURCE " +
+             test_support::SourcePath("sql/grants.sql").string() + ";");
   MYSQL* limited = mysql_init(nullptr);
   ASSERT_TRUE(connect(limited)) << mysql_error(limited);
   EXPECT_EQ(run(limited, "SELECT SLEEP(3)"), 1969u) << mysql_error(limited);  // ER_STATEMENT_TIMEOUT
@@ -613,8 +613,9 @@ TEST(DatabaseSecurity, PerUserAccountsGiveTheSameResultsAndHideOtherUsers) {
   mysql_free_result(result);
   EXPECT_NE(mysql_query(anna, "SELECT * FROM user_rows"), 0);
   EXPECT_EQ(mysql_errno(anna), 1142u);
-  EXPECT_EQ(mysql_query(anna, "INSERT INTO logs (l_uid,datum,uhr,log) VALUES (1731,'2026-01-02','1',"
-                              "'fid=1:down>CLI:ogg')"),
+  EXPECT_EQ(mysql_query(anna,
+                        "INSERT INTO logs (l_uid,datum,uhr,log) VALUES (1731,'2026-01-02','1',"
+                        "'fid=1:down>CLI:ogg')"),
             0)
       << mysql_error(anna);
   mysql_close(anna);

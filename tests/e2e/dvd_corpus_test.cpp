@@ -174,8 +174,7 @@ TEST(DvdCorpus, ChapterListingAgreesWithDvdxchap) {
       if (!whole_chain) continue;
 
       const std::string what = files.string() + " title " + std::to_string(title);
-      const auto result =
-          test_support::RunProgram({video_ts.string(), set_name, std::to_string(chain_number)});
+      const auto result = test_support::RunProgram({video_ts.string(), set_name, std::to_string(chain_number)});
       const std::vector<std::string> lines = Lines(result.out);
       ASSERT_EQ(lines.size(), starts.size()) << what << "\n" << result.out;
       for (size_t i = 0; i < lines.size(); ++i) {

@@ -38,8 +38,8 @@ const char kTitleOneOgg[] =
 // Title 3: one program, 30 frames per second.
 fixtures::IfoTitleSet ThreeTitles() {
   fixtures::IfoTitleSet set;
-  set.chains.push_back(fixtures::OneProgramPerCell(
-      {PalTime(0, 5, 0), PalTime(0, 7, 30, 12), PalTime(0, 12, 0), PalTime(0, 0, 1)}));
+  set.chains.push_back(
+      fixtures::OneProgramPerCell({PalTime(0, 5, 0), PalTime(0, 7, 30, 12), PalTime(0, 12, 0), PalTime(0, 0, 1)}));
   std::vector<DvdTime> cells(12, PalTime(0, 4, 10, 4));
   cells.push_back(PalTime(0, 0, 1, 12));
   set.chains.push_back(fixtures::OneProgramPerCell(cells));

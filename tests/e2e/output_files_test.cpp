@@ -131,10 +131,10 @@ TEST_F(OutputFiles, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
     GTEST_SKIP() << "root may write any folder, and there is no setpriv to run as another user";
   }
   WriteFile(out_ / "film.txt", "old content, longer than the new one ........................................");
-  fs::permissions(out_ / "film.txt", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
-                                         fs::perms::others_write);
-  fs::permissions(out_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(out_ / "film.txt",
+                  fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(out_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
   EXPECT_EQ(Export("film", true), "");
   EXPECT_EQ(Export("new", true), "Unable to create file \"new.txt\"\r\n");
   fs::permissions(out_, fs::perms::owner_all);

@@ -8,9 +8,9 @@
 #include "chapters/chapter_time_list.h"
 #include "common/error.h"
 #include "dvd/chapter_extraction.h"
-#include "io/file_image.h"
 #include "dvd/ifo_fields.h"
 #include "fuzz_input.h"
+#include "io/file_image.h"
 
 namespace {
 

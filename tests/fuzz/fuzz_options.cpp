@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::size_t kMostParameters = 12;
-constexpr std::string_view kLongNames[] = {"user", "pass", "mid", "range", "title",
+constexpr std::string_view kLongNames[] = {"user", "pass", "mid",   "range",     "title",
                                            "ogg",  "xml",  "names", "anleitung", "help"};
 
 }  // namespace

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t second = summary.find(' ', first + 1);
       fuzz::Check(first != std::string::npos && second != std::string::npos, "summary has three parts", summary);
       fuzz::Check(summary.substr(second + 1) == "00800", "summary ends in the number", summary);
-      fuzz::Check(common::ToIntegerOrThrow(summary.substr(first + 1, second - first - 1)) >= 1,
-                  "at least one chapter", summary);
+      fuzz::Check(common::ToIntegerOrThrow(summary.substr(first + 1, second - first - 1)) >= 1, "at least one chapter",
+                  summary);
       fuzz::Check(chapters::TimecodeToSeconds(summary.substr(0, first)) >= 0.0, "no time before zero", summary);
     }
   } catch (const common::Error&) {

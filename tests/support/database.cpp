@@ -18,8 +18,13 @@ const char* const kClient = "/usr/bin/mariadb";
 const char* const kSystemSchemas[] = {"information_schema", "mysql", "performance_schema", "sys"};
 
 ProgramResult RunClient(const std::string& server_folder, const std::vector<std::string>& extra) {
-  std::vector<std::string> args{"--no-defaults", "--socket=" + server_folder + "/sock", "--user=root",
-                                "--default-character-set=utf8mb4", "--batch", "--raw", "--skip-column-names"};
+  std::vector<std::string> args{"--no-defaults",
+                                "--socket=" + server_folder + "/sock",
+                                "--user=root",
+                                "--default-character-set=utf8mb4",
+                                "--batch",
+                                "--raw",
+                                "--skip-column-names"};
   args.insert(args.end(), extra.begin(), extra.end());
   RunOptions options;
   options.program = kClient;
@@ -102,9 +107,11 @@ DatabaseBlock::DatabaseBlock(int block, std::string server_folder)
       test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : std::string("(no test)");
   const SqlRows owner = Root(
       "CREATE TABLE IF NOT EXISTS mysql.tessella_test_blocks (block INT PRIMARY KEY, test VARCHAR(255) NOT NULL);"
-      "INSERT IGNORE INTO mysql.tessella_test_blocks VALUES (" + std::to_string(block_) + "," +
-      SqlLiteral(test_name) + ");"
-      "SELECT test FROM mysql.tessella_test_blocks WHERE block=" + std::to_string(block_) + ";");
+      "INSERT IGNORE INTO mysql.tessella_test_blocks VALUES (" +
+      std::to_string(block_) + "," + SqlLiteral(test_name) +
+      ");"
+      "SELECT test FROM mysql.tessella_test_blocks WHERE block=" +
+      std::to_string(block_) + ";");
   if (owner.empty() || owner[0].at(0) != test_name) {
     throw std::runtime_error("database block " + std::to_string(block_) + " is taken by " +
                              (owner.empty() ? std::string("?") : owner[0].at(0)));
@@ -112,9 +119,11 @@ DatabaseBlock::DatabaseBlock(int block, std::string server_folder)
   const std::string movies = std::to_string(Fid(0)) + " AND " + std::to_string(Fid(999));
   const std::string users = std::to_string(block_ * 10) + " AND " + std::to_string(block_ * 10 + 9);
   // The general query log shows the tests what the server received.
-  Root("SET GLOBAL log_output='TABLE'; SET GLOBAL general_log=1;"
-       "DELETE FROM kapitel WHERE k_fid BETWEEN " + movies + "; DELETE FROM filme WHERE fid BETWEEN " + movies +
-       "; DELETE FROM logs WHERE l_uid BETWEEN " + users + "; DELETE FROM users WHERE uid BETWEEN " + users + ";");
+  Root(
+      "SET GLOBAL log_output='TABLE'; SET GLOBAL general_log=1;"
+      "DELETE FROM kapitel WHERE k_fid BETWEEN " +
+      movies + "; DELETE FROM filme WHERE fid BETWEEN " + movies + "; DELETE FROM logs WHERE l_uid BETWEEN " + users +
+      "; DELETE FROM users WHERE uid BETWEEN " + users + ";");
 }
 
 int DatabaseBlock::AddUser(const std::string& name, const std::string& password) {
@@ -126,9 +135,9 @@ int DatabaseBlock::AddUser(const std::string& name, const std::string& password)
 }
 
 void DatabaseBlock::AddMovie(const MovieRow& m) {
-  Root("INSERT INTO filme (fid,title,folge,notiz,typ,sprache,rang,time,version,kaps) VALUES (" +
-       std::to_string(m.fid) + "," + SqlLiteral(m.title) + "," + m.folge + "," + m.notiz + "," + m.typ + "," +
-       m.sprache + "," + m.rang + "," + m.time + "," + m.version + "," + m.kaps + ");");
+  Root("INSERT INTO filme (fid,title,folge,notiz,typ,sprache,rang,time,version,kaps) VALUES (" + std::to_string(m.fid) +
+       "," + SqlLiteral(m.title) + "," + m.folge + "," + m.notiz + "," + m.typ + "," + m.sprache + "," + m.rang + "," +
+       m.time + "," + m.version + "," + m.kaps + ");");
 }
 
 void DatabaseBlock::AddChapters(int fid, const std::vector<ChapterRow>& chapters) {
@@ -152,9 +161,8 @@ SqlRows DatabaseBlock::LogRows() const {
 std::vector<std::string> SessionStatements(const std::string& server_folder, const std::string& marker) {
   const std::string account = ChapterSchema(server_folder);
   const std::string from_account = "command_type='Query' AND user_host LIKE " + SqlLiteral(account + "[%");
-  const SqlRows thread = RootQuery(server_folder, "SELECT MAX(thread_id) FROM mysql.general_log WHERE " +
-                                                      from_account + " AND INSTR(argument," +
-                                                      SqlLiteral(marker) + ")>0;");
+  const SqlRows thread = RootQuery(server_folder, "SELECT MAX(thread_id) FROM mysql.general_log WHERE " + from_account +
+                                                      " AND INSTR(argument," + SqlLiteral(marker) + ")>0;");
   if (thread.empty() || thread[0].at(0) == "NULL") return {};
   std::vector<std::string> statements;
   for (const auto& row : RootQuery(server_folder, "SELECT argument FROM mysql.general_log WHERE " + from_account +

@@ -21,12 +21,12 @@ std::string TestServerFolder();
 bool DatabaseRequired();
 
 // Skips the current test when the run has no server, or fails it when one is required.
-#define TESSELLA_NEED_DATABASE()                                                            \
-  do {                                                                                      \
-    if (::test_support::TestServerFolder().empty()) {                                       \
-      if (::test_support::DatabaseRequired()) FAIL() << "TESSELLA_TEST_DB is not set";      \
-      GTEST_SKIP() << "no test database (TESSELLA_TEST_DB is not set)";                     \
-    }                                                                                       \
+#define TESSELLA_NEED_DATABASE()                                                       \
+  do {                                                                                 \
+    if (::test_support::TestServerFolder().empty()) {                                  \
+      if (::test_support::DatabaseRequired()) FAIL() << "TESSELLA_TEST_DB is not set"; \
+      GTEST_SKIP() << "no test database (TESSELLA_TEST_DB is not set)";                \
+    }                                                                                  \
   } while (false)
 
 using SqlRows = std::vector<std::vector<std::string>>;

@@ -15,9 +15,9 @@ struct ProgramResult {
 };
 
 struct RunOptions {
-  std::filesystem::path cwd;                  // empty: the test's current folder
-  std::filesystem::path program;              // empty: the built program
-  std::map<std::string, std::string> env;     // set in addition to the inherited ones
+  std::filesystem::path cwd;               // empty: the test's current folder
+  std::filesystem::path program;           // empty: the built program
+  std::map<std::string, std::string> env;  // set in addition to the inherited ones
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions& options = {});

@@ -60,7 +60,8 @@ std::string Expected(const std::string& relative) { return ReadFile(SourcePath("
 
 fs::path CorpusPath() {
   fs::path corpus(TESSELLA_CORPUS_DIR);
-  if (!fs::is_directory(corpus / "files")) throw std::runtime_error("no corpus of real disc files at " + corpus.string());
+  if (!fs::is_directory(corpus / "files"))
+    throw std::runtime_error("no corpus of real disc files at " + corpus.string());
   return corpus;
 }
 

@@ -45,7 +45,8 @@ fixtures::MplsPlaylist Playlist(const std::vector<fixtures::MplsPlayItem>& items
     for (size_t i = 0; i < items.size(); ++i) {
       double length = (items[i].out - items[i].in) / double(fixtures::kMplsTicksPerSecond);
       if (start < item_start + length || i + 1 == items.size()) {
-        playlist.marks.push_back(fixtures::EntryMark(static_cast<std::uint16_t>(i), items[i].in + MillisecondTicks(start - item_start)));
+        playlist.marks.push_back(
+            fixtures::EntryMark(static_cast<std::uint16_t>(i), items[i].in + MillisecondTicks(start - item_start)));
         break;
       }
       item_start += length;
@@ -57,11 +58,11 @@ fixtures::MplsPlaylist Playlist(const std::vector<fixtures::MplsPlayItem>& items
 void WriteBluray(const fs::path& folder) {
   const fs::path playlists = folder / "BDMV" / "PLAYLIST";
   // Clips begin at 600 s on their own time line, as authored discs' clips usually do.
-  fixtures::MplsPlaylist film = Playlist(
-      {PlayItem("00055", 600, 3301.217), PlayItem("00056", 600, 3311.190)},
-      {0,        262.762,  548.131,  801.092,  1092.466, 1365.740, 1633.508, 1911.244,
-       2210.001, 2487.695, 2768.143, 3044.585, 3301.217, 3590.089, 3862.861, 4139.347,
-       4420.003, 4697.822, 4981.646, 5260.385, 5535.910, 5820.778, 6101.517, 6395.312});
+  fixtures::MplsPlaylist film =
+      Playlist({PlayItem("00055", 600, 3301.217), PlayItem("00056", 600, 3311.190)},
+               {0,        262.762,  548.131,  801.092,  1092.466, 1365.740, 1633.508, 1911.244,
+                2210.001, 2487.695, 2768.143, 3044.585, 3301.217, 3590.089, 3862.861, 4139.347,
+                4420.003, 4697.822, 4981.646, 5260.385, 5535.910, 5820.778, 6101.517, 6395.312});
   // A link point (a seamless-branching point, no chapter) in the first clip.
   film.marks.insert(film.marks.begin() + 5, fixtures::LinkPoint(0, MillisecondTicks(600 + 1200)));
   fixtures::WriteMpls(playlists / "00800.mpls", film);
@@ -85,12 +86,11 @@ void WriteDvd(const fs::path& folder) {
 
   using fixtures::PalTime;
   fixtures::IfoTitleSet film;
-  film.chains.push_back(Chain({PalTime(0, 4, 12, 5),  PalTime(0, 6, 40, 12), PalTime(0, 5, 3, 0),
-                               PalTime(0, 7, 21, 20), PalTime(0, 5, 58, 3),  PalTime(0, 6, 2, 10),
-                               PalTime(0, 4, 45, 24), PalTime(0, 6, 30, 0),  PalTime(0, 5, 17, 8),
-                               PalTime(0, 7, 2, 16),  PalTime(0, 6, 11, 1),  PalTime(0, 5, 49, 19),
-                               PalTime(0, 6, 26, 7),  PalTime(0, 5, 33, 13), PalTime(0, 6, 54, 22),
-                               PalTime(0, 6, 20, 0)}));
+  film.chains.push_back(
+      Chain({PalTime(0, 4, 12, 5), PalTime(0, 6, 40, 12), PalTime(0, 5, 3, 0), PalTime(0, 7, 21, 20),
+             PalTime(0, 5, 58, 3), PalTime(0, 6, 2, 10), PalTime(0, 4, 45, 24), PalTime(0, 6, 30, 0),
+             PalTime(0, 5, 17, 8), PalTime(0, 7, 2, 16), PalTime(0, 6, 11, 1), PalTime(0, 5, 49, 19),
+             PalTime(0, 6, 26, 7), PalTime(0, 5, 33, 13), PalTime(0, 6, 54, 22), PalTime(0, 6, 20, 0)}));
   film.chains.push_back(Chain({PalTime(0, 2, 30, 0), PalTime(0, 3, 15, 10), PalTime(0, 2, 5, 20)}));
   film.chains.push_back(Chain({PalTime(0, 0, 40, 0), PalTime(0, 1, 10, 0), PalTime(0, 0, 1, 0)}));
   fixtures::WriteIfo(video_ts / "VTS_01_0.IFO", film);

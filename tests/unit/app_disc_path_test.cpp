@@ -1,7 +1,6 @@
-#include "app/disc_path.h"
-
 #include <gtest/gtest.h>
 
+#include "app/disc_path.h"
 #include "platform/platform.h"
 #include "support/test_files.h"
 

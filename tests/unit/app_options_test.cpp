@@ -1,11 +1,10 @@
-#include "app/options.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/options.h"
 
 namespace app {
 namespace {
@@ -22,7 +21,7 @@ TEST(ValidateOptions, ErrorTexts) {
   } cases[] = {
       {{}, ""},
       {{"/media/disc", "00800", "--ogg=film"}, ""},
-      {{"--user=a", "--pass=", "--mid=5", "--names="}, ""},   // empty values are values
+      {{"--user=a", "--pass=", "--mid=5", "--names="}, ""},  // empty values are values
       {{"-ah"}, ""},
       {{"--foo"}, "Invalid option at position 1: \"foo\""},
       {{"D:", "-x"}, "Invalid option at position 2: \"x\""},
@@ -57,13 +56,13 @@ TEST(OptionLookup, NamesAndValues) {
   EXPECT_TRUE(OptionPresent('h', "help"));
   EXPECT_TRUE(OptionPresent("ogg"));
   EXPECT_EQ(OptionValue("ogg"), "a.txt");
-  EXPECT_EQ(OptionValue("title"), "a=b");    // everything after the first "="
+  EXPECT_EQ(OptionValue("title"), "a=b");         // everything after the first "="
   EXPECT_FALSE(OptionPresent('a', "anleitung"));  // "-ha" names nothing
   EXPECT_TRUE(OptionPresent("user"));
   EXPECT_EQ(OptionValue("user"), "");
   EXPECT_TRUE(OptionPresent("xml"));
-  EXPECT_EQ(OptionValue("xml"), "");         // no "=": empty value
-  EXPECT_EQ(OptionValue("mid"), "");         // absent
+  EXPECT_EQ(OptionValue("xml"), "");  // no "=": empty value
+  EXPECT_EQ(OptionValue("mid"), "");  // absent
   EXPECT_FALSE(OptionPresent("ogg=a.txt"));
 }
 

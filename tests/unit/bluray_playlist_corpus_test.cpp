@@ -108,8 +108,8 @@ TEST(PlaylistCorpus, ChapterStartsAgreeWithLibbluray) {
     ++compared_playlists;
   }
   EXPECT_EQ(compared_playlists, 167);
-  std::printf("compared %d playlists, %d chapter starts (max deviation %.3g ns), %d notices\n",
-              compared_playlists, compared_chapters, worst * 1e9, notices);
+  std::printf("compared %d playlists, %d chapter starts (max deviation %.3g ns), %d notices\n", compared_playlists,
+              compared_chapters, worst * 1e9, notices);
   RecordProperty("max_deviation_ns", std::to_string(worst * 1e9));
 }
 

@@ -1,11 +1,10 @@
-#include "bluray/playlist_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bluray/playlist_reader.h"
 #include "common/error.h"
 #include "fixtures/mpls_builder.h"
 #include "support/error_of.h"
@@ -77,10 +76,7 @@ TEST(ReadPlaylist, ChaptersAndSummary) {
        Playlist({{0, Ticks(600)}}, {EntryMark(0, 0), {3, 0, Ticks(100)}}),
        {"00:00:00.000000000"},
        "00:10:00.000 2 00800"},
-      {"no marks: no chapters, counted as one",
-       Playlist({{0, Ticks(600)}}, {}),
-       {},
-       "00:10:00.000 1 00800"},
+      {"no marks: no chapters, counted as one", Playlist({{0, Ticks(600)}}, {}), {}, "00:10:00.000 1 00800"},
       {"only link points: counted as one",
        Playlist({{0, Ticks(600)}}, {LinkPoint(0, 0), LinkPoint(0, Ticks(10))}),
        {},
@@ -146,8 +142,7 @@ TEST(ReadPlaylist, PlayItemsOfDifferentLengths) {
   test_support::TempDir folder;
   fixtures::WriteMpls(folder.path() / "00001.mpls", playlist);
   EXPECT_EQ(ReadPlaylistChapters(io::FileSystem(), folder / "00001.mpls"),
-            (ChapterTimeList{"00:00:00.000000000", "00:01:00.000000000", "00:03:10.000000000",
-                             "00:07:20.000000000"}));
+            (ChapterTimeList{"00:00:00.000000000", "00:01:00.000000000", "00:03:10.000000000", "00:07:20.000000000"}));
   EXPECT_EQ(ReadPlaylistSummary(io::FileSystem(), folder / "00001.mpls"), "00:08:10.000 4 00001");
 }
 
@@ -176,10 +171,10 @@ TEST(ReadPlaylist, Failures) {
       {"empty file", "", kReadError, kReadError},
       {"PlayList start of 2^31 or more (negative)",
        with_field(two_items, fixtures::kMplsPlayListStartField, 0x80000000u), kReadError, kReadError},
-      {"PlayList start beyond the file",
-       with_field(two_items, fixtures::kMplsPlayListStartField, 0x7FFFFFF0u), kReadError, kReadError},
-      {"PlayListMark start negative",
-       with_field(two_items, fixtures::kMplsMarkStartField, 0xFFFFFFFFu), kReadError, kReadError},
+      {"PlayList start beyond the file", with_field(two_items, fixtures::kMplsPlayListStartField, 0x7FFFFFF0u),
+       kReadError, kReadError},
+      {"PlayListMark start negative", with_field(two_items, fixtures::kMplsMarkStartField, 0xFFFFFFFFu), kReadError,
+       kReadError},
       {"first item's length points past the end", fixtures::BuildMpls(long_length), kReadError, kReadError},
       {"more play items counted than present", many_items_bytes, kReadError, kReadError},
       {"entry mark in a play item that does not exist",
@@ -254,8 +249,14 @@ TEST(PlaylistNumber, TakenByPosition) {
       {"D:\\BDMV\\PLAYLIST\\01234.mpls", "01234"},
       {"ab.mpls", "ab"},
       // Five characters, not five bytes: a letter of two or three bytes stays whole.
-      {"/x/\xC3\xA4" "bcde.mpls", "\xC3\xA4" "bcde"},
-      {"/x/ab\xE2\x82\xAC\xC3\xA4" "xy.mpls", "b\xE2\x82\xAC\xC3\xA4" "xy"},
+      {"/x/\xC3\xA4"
+       "bcde.mpls",
+       "\xC3\xA4"
+       "bcde"},
+      {"/x/ab\xE2\x82\xAC\xC3\xA4"
+       "xy.mpls",
+       "b\xE2\x82\xAC\xC3\xA4"
+       "xy"},
       {".mpls", ""},
       {"", ""},
   };

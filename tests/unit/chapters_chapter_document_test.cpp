@@ -1,10 +1,9 @@
-#include "chapters/chapter_document.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <filesystem>
 
+#include "chapters/chapter_document.h"
 #include "common/error.h"
 #include "support/error_of.h"
 #include "support/test_files.h"
@@ -41,35 +40,39 @@ TEST(ChapterDocument, OneChapterExactBytes) {
   EXPECT_EQ(Uid(edition).size(), 19u);
   EXPECT_EQ(Uid(atom).size(), 19u);
   EXPECT_NE(Uid(edition), Uid(atom));
-  EXPECT_EQ(SerialiseChapterXml(document),
-            std::string(kHead) +
-                "<Chapters>\r\n"
-                "  <EditionEntry>\r\n"
-                "    <EditionUID>" + Uid(edition) + "</EditionUID>\r\n"
-                "    <EditionFlagHidden>0</EditionFlagHidden>\r\n"
-                "    <EditionFlagDefault>0</EditionFlagDefault>\r\n"
-                "    <ChapterAtom>\r\n"
-                "      <ChapterUID>" + Uid(atom) + "</ChapterUID>\r\n"
-                "      <ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>\r\n"
-                "      <ChapterFlagHidden>0</ChapterFlagHidden>\r\n"
-                "      <ChapterFlagEnabled>1</ChapterFlagEnabled>\r\n"
-                "    </ChapterAtom>\r\n"
-                "  </EditionEntry>\r\n"
-                "</Chapters>\r\n");
+  EXPECT_EQ(SerialiseChapterXml(document), std::string(kHead) +
+                                               "<Chapters>\r\n"
+                                               "  <EditionEntry>\r\n"
+                                               "    <EditionUID>" +
+                                               Uid(edition) +
+                                               "</EditionUID>\r\n"
+                                               "    <EditionFlagHidden>0</EditionFlagHidden>\r\n"
+                                               "    <EditionFlagDefault>0</EditionFlagDefault>\r\n"
+                                               "    <ChapterAtom>\r\n"
+                                               "      <ChapterUID>" +
+                                               Uid(atom) +
+                                               "</ChapterUID>\r\n"
+                                               "      <ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>\r\n"
+                                               "      <ChapterFlagHidden>0</ChapterFlagHidden>\r\n"
+                                               "      <ChapterFlagEnabled>1</ChapterFlagEnabled>\r\n"
+                                               "    </ChapterAtom>\r\n"
+                                               "  </EditionEntry>\r\n"
+                                               "</Chapters>\r\n");
 }
 
 TEST(ChapterDocument, NoticeOnlyGivesAnEditionWithoutAtoms) {
   ChapterDocument document = BuildChapterXml({NoticeText()});
   const XmlElement& edition = document.chapters.children.at(0);
-  EXPECT_EQ(SerialiseChapterXml(document),
-            std::string(kHead) +
-                "<Chapters>\r\n"
-                "  <EditionEntry>\r\n"
-                "    <EditionUID>" + Uid(edition) + "</EditionUID>\r\n"
-                "    <EditionFlagHidden>0</EditionFlagHidden>\r\n"
-                "    <EditionFlagDefault>0</EditionFlagDefault>\r\n"
-                "  </EditionEntry>\r\n"
-                "</Chapters>\r\n");
+  EXPECT_EQ(SerialiseChapterXml(document), std::string(kHead) +
+                                               "<Chapters>\r\n"
+                                               "  <EditionEntry>\r\n"
+                                               "    <EditionUID>" +
+                                               Uid(edition) +
+                                               "</EditionUID>\r\n"
+                                               "    <EditionFlagHidden>0</EditionFlagHidden>\r\n"
+                                               "    <EditionFlagDefault>0</EditionFlagDefault>\r\n"
+                                               "  </EditionEntry>\r\n"
+                                               "</Chapters>\r\n");
 }
 
 TEST(ChapterDocument, NamesByPositionWhileTheListLasts) {
@@ -85,17 +88,16 @@ TEST(ChapterDocument, NamesByPositionWhileTheListLasts) {
     const char* start;
     const char* name;  // nullptr: no ChapterDisplay
   } expected[] = {
-      {"00:00:00.000000000", "Intro"}, {"00:01:00.000000000", "Zwei"},
-      {"00:03:00.000000000", "Vier"},  {"00:04:00.000000000", nullptr},
-      {"00:05:00.000000000", nullptr},
+      {"00:00:00.000000000", "Intro"}, {"00:01:00.000000000", "Zwei"},  {"00:03:00.000000000", "Vier"},
+      {"00:04:00.000000000", nullptr}, {"00:05:00.000000000", nullptr},
   };
   for (size_t i = 0; i < 5; ++i) {
     const XmlElement& atom = edition.children[3 + i];
     SCOPED_TRACE(i);
     EXPECT_EQ(atom.children.at(1).text, expected[i].start);
     if (expected[i].name == nullptr) {
-      EXPECT_EQ(ChildNames(atom), (std::vector<std::string>{"ChapterUID", "ChapterTimeStart",
-                                                            "ChapterFlagHidden", "ChapterFlagEnabled"}));
+      EXPECT_EQ(ChildNames(atom), (std::vector<std::string>{"ChapterUID", "ChapterTimeStart", "ChapterFlagHidden",
+                                                            "ChapterFlagEnabled"}));
     } else {
       ASSERT_EQ(atom.children.size(), 5u);
       const XmlElement& display = atom.children[4];
@@ -123,26 +125,31 @@ TEST(ChapterDocument, TextEscapesAndUtf8) {
   } cases[] = {
       {"Tom & Jerry", "Tom &amp; Jerry"},
       {"<Intro> \"quoted\" 'single'", "&lt;Intro&gt; \"quoted\" 'single'"},
-      {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},  // umlaut and sharp s: two bytes each
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},                                                               // umlaut and sharp s: two bytes each
       {"\xE2\x82\xAC \xF0\x9F\x8E\xAC", "\xE2\x82\xAC \xF0\x9F\x8E\xAC"},  // three and four bytes
-      {"a\nb\rc\r\nd\n\re", "a\r\nb\r\nc\r\nd\r\n\r\ne"},  // every line break one CR LF
+      {"a\nb\rc\r\nd\n\re", "a\r\nb\r\nc\r\nd\r\n\r\ne"},                  // every line break one CR LF
       {"tab\there\x7F", "tab\there\x7F"},
       {"", ""},
       // Bytes that are not UTF-8 become "?", one per broken piece.
-      {"a\xFF" "b", "a?b"},
-      {"\xC3", "?"},                         // cut off at the end
-      {"\xC3(", "?("},                       // missing continuation
-      {"\xE2\x82", "?"},                     // two of three bytes
-      {"\xC0\xAF", "??"},                    // overlong
+      {"a\xFF"
+       "b",
+       "a?b"},
+      {"\xC3", "?"},       // cut off at the end
+      {"\xC3(", "?("},     // missing continuation
+      {"\xE2\x82", "?"},   // two of three bytes
+      {"\xC0\xAF", "??"},  // overlong
       // The neighbours of the code points XML refuses pass: U+D7FF, U+E000, U+FFFD.
       {"\xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD", "\xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD"},
-      {"\xF4\x90\x80\x80", "????"},          // above U+10FFFF
+      {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
   };
   for (const auto& c : cases) {
     ChapterDocument document;
     document.chapters.AddText("ChapterString", c.text);
-    EXPECT_EQ(SerialiseChapterXml(document), std::string(kHead) + "<Chapters>\r\n  <ChapterString>" +
-                                                 c.written + "</ChapterString>\r\n</Chapters>\r\n")
+    EXPECT_EQ(SerialiseChapterXml(document), std::string(kHead) + "<Chapters>\r\n  <ChapterString>" + c.written +
+                                                 "</ChapterString>\r\n</Chapters>\r\n")
         << c.text;
   }
 }
@@ -151,11 +158,15 @@ TEST(ChapterDocument, NamesGoThroughTheSystemCodePage) {
   std::string saved = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.iso88591") == nullptr) GTEST_SKIP() << "no Latin-1 locale";
   // The umlaut survives Latin-1; the euro sign does not and becomes "?".
-  ChapterDocument document =
-      BuildChapterXmlWithNames({"00:00:00.000000000"}, {"\xC3\x9C" "ber 5 \xE2\x82\xAC"}, "g\xE2\x82\xAC");
+  ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"},
+                                                      {"\xC3\x9C"
+                                                       "ber 5 \xE2\x82\xAC"},
+                                                      "g\xE2\x82\xAC");
   std::setlocale(LC_ALL, saved.c_str());
   const XmlElement& display = document.chapters.children.at(0).children.at(3).children.at(4);
-  EXPECT_EQ(display.children.at(0).text, "\xC3\x9C" "ber 5 ?");
+  EXPECT_EQ(display.children.at(0).text,
+            "\xC3\x9C"
+            "ber 5 ?");
   EXPECT_EQ(display.children.at(1).text, "g?");  // the language takes the same road
 }
 
@@ -180,31 +191,34 @@ TEST(ChapterDocument, DatabaseStyleDocument) {
   const std::string& first_uid = Uid(document.chapters.children[0]);
   const std::string& second_uid = Uid(document.chapters.children[1]);
   EXPECT_NE(first_uid, second_uid);
-  EXPECT_EQ(SerialiseChapterXml(document),
-            std::string(kHead) +
-                "<Chapters>\r\n"
-                "  <EditionEntry>\r\n"
-                "    <EditionUID>" + first_uid + "</EditionUID>\r\n"
-                "    <EditionFlagHidden>0</EditionFlagHidden>\r\n"
-                "    <EditionFlagDefault>0</EditionFlagDefault>\r\n"
-                "    <EditionFlagOrdered>1</EditionFlagOrdered>\r\n"
-                "    <ChapterAtom>\r\n"
-                "      <ChapterUID>1111111111111111111</ChapterUID>\r\n"
-                "      <ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>\r\n"
-                "      <ChapterTimeEnd></ChapterTimeEnd>\r\n"
-                "      <ChapterFlagHidden>1</ChapterFlagHidden>\r\n"
-                "      <ChapterFlagEnabled>1</ChapterFlagEnabled>\r\n"
-                "    </ChapterAtom>\r\n"
-                "  </EditionEntry>\r\n"
-                "  <EditionEntry>\r\n"
-                "    <EditionUID>" + second_uid + "</EditionUID>\r\n"
-                "    <EditionFlagHidden>0</EditionFlagHidden>\r\n"
-                "    <EditionFlagDefault>0</EditionFlagDefault>\r\n"
-                "    <ChapterAtom>\r\n"
-                "      <ChapterDisplay/>\r\n"
-                "    </ChapterAtom>\r\n"
-                "  </EditionEntry>\r\n"
-                "</Chapters>\r\n");
+  EXPECT_EQ(SerialiseChapterXml(document), std::string(kHead) +
+                                               "<Chapters>\r\n"
+                                               "  <EditionEntry>\r\n"
+                                               "    <EditionUID>" +
+                                               first_uid +
+                                               "</EditionUID>\r\n"
+                                               "    <EditionFlagHidden>0</EditionFlagHidden>\r\n"
+                                               "    <EditionFlagDefault>0</EditionFlagDefault>\r\n"
+                                               "    <EditionFlagOrdered>1</EditionFlagOrdered>\r\n"
+                                               "    <ChapterAtom>\r\n"
+                                               "      <ChapterUID>1111111111111111111</ChapterUID>\r\n"
+                                               "      <ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>\r\n"
+                                               "      <ChapterTimeEnd></ChapterTimeEnd>\r\n"
+                                               "      <ChapterFlagHidden>1</ChapterFlagHidden>\r\n"
+                                               "      <ChapterFlagEnabled>1</ChapterFlagEnabled>\r\n"
+                                               "    </ChapterAtom>\r\n"
+                                               "  </EditionEntry>\r\n"
+                                               "  <EditionEntry>\r\n"
+                                               "    <EditionUID>" +
+                                               second_uid +
+                                               "</EditionUID>\r\n"
+                                               "    <EditionFlagHidden>0</EditionFlagHidden>\r\n"
+                                               "    <EditionFlagDefault>0</EditionFlagDefault>\r\n"
+                                               "    <ChapterAtom>\r\n"
+                                               "      <ChapterDisplay/>\r\n"
+                                               "    </ChapterAtom>\r\n"
+                                               "  </EditionEntry>\r\n"
+                                               "</Chapters>\r\n");
 }
 
 // How the bytes replace a file is platform::ReplaceFile's own test.
@@ -235,9 +249,7 @@ TEST(ChapterDocument, IllegalCharacterLeavesNoFile) {
     EXPECT_THROW(WriteChapterXmlFile(document, old), common::Error);
     EXPECT_FALSE(std::filesystem::exists(fresh));
     EXPECT_EQ(ReadFile(old), "old content");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
   }
 }
 

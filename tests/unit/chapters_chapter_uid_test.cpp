@@ -1,8 +1,8 @@
-#include "chapters/chapter_uid.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "chapters/chapter_uid.h"
 
 namespace chapters {
 namespace {

@@ -1,9 +1,8 @@
-#include "chapters/ogg_chapters.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "chapters/ogg_chapters.h"
 #include "chapters/timecode.h"
 #include "common/error.h"
 #include "support/error_of.h"
@@ -40,23 +39,23 @@ TEST(OggChapters, NumbersHaveAtLeastTwoDigits) {
   for (int i = 0; i < 101; ++i) list.push_back(SecondsToTimecode(60.0 * i));
   std::string text = FormatOggChapters(OggChaptersFromList(list));
   EXPECT_EQ(text.substr(0, 40), "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=\r\n");
-  EXPECT_NE(text.find("\r\nCHAPTER09=00:09:00.000\r\nCHAPTER09NAME=\r\nCHAPTER10=00:10:00.000\r\n"),
-            std::string::npos);
-  EXPECT_NE(text.find("\r\nCHAPTER99NAME=\r\nCHAPTER100=01:40:00.000\r\nCHAPTER100NAME=\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\r\nCHAPTER09=00:09:00.000\r\nCHAPTER09NAME=\r\nCHAPTER10=00:10:00.000\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nCHAPTER99NAME=\r\nCHAPTER100=01:40:00.000\r\nCHAPTER100NAME=\r\n"), std::string::npos);
   EXPECT_EQ(text.size() - text.rfind("CHAPTER100NAME=\r\n"), 17u);  // the last line
 }
 
 TEST(OggChapters, NamesByPositionWhileTheListLasts) {
-  ChapterTimeList list = {"00:00:00.000000000", NoticeText(), "00:02:00.000000000",
-                          "00:03:00.000000000"};
+  ChapterTimeList list = {"00:00:00.000000000", NoticeText(), "00:02:00.000000000", "00:03:00.000000000"};
   // The notice takes name 1 with it; chapter 3 has no name left.
-  std::vector<std::string> names = {"Intro", "Lost", "Gr\xC3\xBC\xC3\x9F" "e & <Abschied>"};
+  std::vector<std::string> names = {"Intro", "Lost",
+                                    "Gr\xC3\xBC\xC3\x9F"
+                                    "e & <Abschied>"};
   EXPECT_EQ(FormatOggChapters(OggChaptersFromList(list, names)),
             "CHAPTER00=00:00:00.000\r\n"
             "CHAPTER00NAME=Intro\r\n"
             "CHAPTER02=00:02:00.000\r\n"
-            "CHAPTER02NAME=Gr\xC3\xBC\xC3\x9F" "e & <Abschied>\r\n"
+            "CHAPTER02NAME=Gr\xC3\xBC\xC3\x9F"
+            "e & <Abschied>\r\n"
             "CHAPTER03=00:03:00.000\r\n"
             "CHAPTER03NAME=\r\n");
 }
@@ -89,7 +88,9 @@ TEST(OggChapters, WritesTheFormattedBytes) {
 TEST(OggChapters, MissingFolderFailsWithTheCreateMessage) {
   TempDir dir;
   std::string name = dir / "no such folder/chapters.txt";
-  EXPECT_EQ(test_support::ErrorOf([&] { WriteOggChapterFile(name, {{0, "00:00:00.000", ""}}); }),
+  EXPECT_EQ(test_support::ErrorOf([&] {
+              WriteOggChapterFile(name, {{0, "00:00:00.000", ""}});
+            }),
             "Unable to create file \"" + name + "\"");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -1,10 +1,9 @@
-#include "chapters/timecode.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <limits>
 
+#include "chapters/timecode.h"
 #include "common/error.h"
 #include "support/error_of.h"
 
@@ -61,7 +60,7 @@ TEST(TimecodeToSeconds, Examples) {
       {"00:01:00", 60.0},
       {"100:00:00.000", 360000.0},
       {"00:00:01.1234567891", 1.123456789},  // tenth fraction digit ignored
-      {"01:23:45.", 5025.0},                  // frame byte 0x96: no fraction digits
+      {"01:23:45.", 5025.0},                 // frame byte 0x96: no fraction digits
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(TimecodeToSeconds(c.timecode), c.seconds) << c.timecode;
 }

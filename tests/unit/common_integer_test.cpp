@@ -1,10 +1,9 @@
-#include "common/integer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/error.h"
+#include "common/integer.h"
 #include "support/error_of.h"
 
 namespace common {
@@ -19,19 +18,19 @@ TEST(ToInteger, AcceptedForms) {
       {"42", 42},
       {"+42", 42},
       {"-42", -42},
-      {" \t 7", 7},              // leading blanks and tabs
-      {"0012", 12},              // leading zeros
-      {"$1F", 31},               // hexadecimal prefixes
+      {" \t 7", 7},  // leading blanks and tabs
+      {"0012", 12},  // leading zeros
+      {"$1F", 31},   // hexadecimal prefixes
       {"x1f", 31},
       {"X1F", 31},
       {"0x1F", 31},
       {"0X1f", 31},
       {"-$10", -16},
-      {"%101", 5},               // binary
-      {"&17", 15},               // octal
+      {"%101", 5},  // binary
+      {"&17", 15},  // octal
       {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
-      {"$FFFFFFFF", -1},         // all 32 bits, two's complement
+      {"$FFFFFFFF", -1},  // all 32 bits, two's complement
       {"$80000000", -2147483647 - 1},
       {"%11111111111111111111111111111111", -1},
   };
@@ -44,19 +43,19 @@ TEST(ToInteger, AcceptedForms) {
 
 TEST(ToInteger, RejectedForms) {
   const char* cases[] = {
-      "",             // empty
-      " ",            // blanks only
-      "-",            // sign without digits
-      "$",            // prefix without digits
+      "",   // empty
+      " ",  // blanks only
+      "-",  // sign without digits
+      "$",  // prefix without digits
       "0x",
-      "12 ",          // something after the digits
+      "12 ",  // something after the digits
       "1.5",
       "abc",
       "1e3",
-      "2147483648",   // decimal beyond the signed 32-bit range
+      "2147483648",  // decimal beyond the signed 32-bit range
       "-2147483649",
-      "$100000000",   // more than 32 bits
-      "%2",           // digit outside the base
+      "$100000000",  // more than 32 bits
+      "%2",          // digit outside the base
       "&8",
       " -5x",
   };

@@ -1,8 +1,8 @@
-#include "common/text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "common/text.h"
 
 namespace common {
 namespace {
@@ -15,11 +15,18 @@ TEST(Characters, CountedNotBytes) {
     std::string last;
   } cases[] = {
       {"abcdef", 3, "abc", "def"},
-      {"ab", 5, "ab", "ab"},                                           // fewer than asked
+      {"ab", 5, "ab", "ab"},  // fewer than asked
       {"abc", 0, "", ""},
       {"", 2, "", ""},
-      {"\xC3\xA4" "bc\xE2\x82\xAC", 2, "\xC3\xA4" "b", "c\xE2\x82\xAC"},  // two and three bytes
-      {"\xF0\x9F\x8E\xAC" "x", 1, "\xF0\x9F\x8E\xAC", "x"},              // four bytes
+      {"\xC3\xA4"
+       "bc\xE2\x82\xAC",
+       2,
+       "\xC3\xA4"
+       "b",
+       "c\xE2\x82\xAC"},  // two and three bytes
+      {"\xF0\x9F\x8E\xAC"
+       "x",
+       1, "\xF0\x9F\x8E\xAC", "x"},  // four bytes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FirstCharacters(c.text, c.count), c.first) << c.text << " " << c.count;

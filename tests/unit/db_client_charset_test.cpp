@@ -1,5 +1,3 @@
-#include "db/client_charset.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/client_charset.h"
 #include "support/database.h"
 
 namespace db {
@@ -18,10 +17,9 @@ TEST(ClientCharset, SystemCodePagesAndTheServersNames) {
     const char* code_page;
     const char* charset;
   } cases[] = {
-      {"UTF-8", "utf8mb4"},       {"CP1252", "latin1"},  // Windows western European
-      {"ISO-8859-1", "latin1"},   {"CP1250", "cp1250"},  {"CP1251", "cp1251"},
-      {"ISO-8859-2", "latin2"},   {"CP932", "cp932"},
-      {"ANSI_X3.4-1968", "utf8mb4"},  // unknown to the table: the server's full Unicode
+      {"UTF-8", "utf8mb4"},     {"CP1252", "latin1"},  // Windows western European
+      {"ISO-8859-1", "latin1"}, {"CP1250", "cp1250"},          {"CP1251", "cp1251"}, {"ISO-8859-2", "latin2"},
+      {"CP932", "cp932"},       {"ANSI_X3.4-1968", "utf8mb4"},  // unknown to the table: the server's full Unicode
       {"", "utf8mb4"},
   };
   for (const auto& c : cases) EXPECT_EQ(ClientCharsetFor(c.code_page), c.charset) << c.code_page;
@@ -55,16 +53,16 @@ std::string Hex(const std::string& bytes) {
 
 // Letters of many scripts; each code page gets those it holds.
 const char* const kLetters[] = {
-    "\xC3\xA4", "\xC3\xB6", "\xC3\x9F", "\xC3\xA9", "\xC3\xB1",  // ä ö ß é ñ
-    "\xC5\x81", "\xC4\x85", "\xC5\x91", "\xC4\x81", "\xC4\x9F", "\xC5\x9F",  // Ł ą ő ā ğ ş
-    "\xD0\x96", "\xD0\xB8", "\xD1\x97",                           // Ж и ї
-    "\xCE\xA9", "\xCE\xBC", "\xCE\xAD",                           // Ω μ έ
-    "\xD7\xA9", "\xD7\x9C",                                       // ש ל
-    "\xD8\xB3", "\xD9\x84",                                       // س ل
-    "\xE0\xB8\xAA", "\xE0\xB8\xA7",                               // ส ว
-    "\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E",               // 日 本 語
-    "\xE4\xB8\xAD", "\xE6\x96\x87",                               // 中 文
-    "\xED\x95\x9C", "\xEA\xB5\xAD",                               // 한 국
+    "\xC3\xA4",     "\xC3\xB6",     "\xC3\x9F",     "\xC3\xA9", "\xC3\xB1",              // ä ö ß é ñ
+    "\xC5\x81",     "\xC4\x85",     "\xC5\x91",     "\xC4\x81", "\xC4\x9F", "\xC5\x9F",  // Ł ą ő ā ğ ş
+    "\xD0\x96",     "\xD0\xB8",     "\xD1\x97",                                          // Ж и ї
+    "\xCE\xA9",     "\xCE\xBC",     "\xCE\xAD",                                          // Ω μ έ
+    "\xD7\xA9",     "\xD7\x9C",                                                          // ש ל
+    "\xD8\xB3",     "\xD9\x84",                                                          // س ل
+    "\xE0\xB8\xAA", "\xE0\xB8\xA7",                                                      // ส ว
+    "\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E",                                      // 日 本 語
+    "\xE4\xB8\xAD", "\xE6\x96\x87",                                                      // 中 文
+    "\xED\x95\x9C", "\xEA\xB5\xAD",                                                      // 한 국
 };
 
 // Every entry of the table against the real server: the connection accepts the
@@ -87,8 +85,10 @@ TEST(ClientCharset, EveryEntryRoundTripsThroughTheServer) {
     const test_support::SqlRows rows = test_support::RootQuery(
         server,
         "CREATE TEMPORARY TABLE round_trip (v TEXT CHARACTER SET utf8mb4);"
-        "INSERT INTO round_trip VALUES (" + test_support::SqlLiteral(bytes) + ");"
-        "SELECT @@character_set_connection, v, HEX(CONVERT(v USING utf8mb4)) FROM round_trip;",
+        "INSERT INTO round_trip VALUES (" +
+            test_support::SqlLiteral(bytes) +
+            ");"
+            "SELECT @@character_set_connection, v, HEX(CONVERT(v USING utf8mb4)) FROM round_trip;",
         std::string(charset));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at(0), charset);

@@ -1,8 +1,7 @@
-#include "db/client_library_load.h"
-
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "db/client_library_load.h"
 #include "support/error_of.h"
 
 namespace db {
@@ -13,15 +12,10 @@ TEST(ClientLibraryLoad, OnlyTheExpectedMajorVersionPasses) {
     const char* version_text;
     bool accepted;
   } cases[] = {
-      {"3.3.20", true},
-      {"3.0.0", true},
-      {"3.", true},
-      {"30.1.0", false},  // major 30, not 3
-      {"2.3.7", false},
-      {"5.1.73", false},  // the old libmysql
-      {"3", false},       // no dot after the major version
-      {"", false},
-      {" 3.3.20", false},
+      {"3.3.20", true}, {"3.0.0", true},    {"3.", true}, {"30.1.0", false},  // major 30, not 3
+      {"2.3.7", false}, {"5.1.73", false},                                    // the old libmysql
+      {"3", false},                                                           // no dot after the major version
+      {"", false},      {" 3.3.20", false},
   };
   for (const auto& c : cases) {
     if (c.accepted) {

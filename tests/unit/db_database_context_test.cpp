@@ -1,11 +1,10 @@
-#include "db/database_context.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "db/database_context.h"
 #include "support/error_of.h"
 
 namespace db {

@@ -1,6 +1,6 @@
-#include "db/movie_listings.h"
-
 #include <gtest/gtest.h>
+
+#include "db/movie_listings.h"
 
 namespace db {
 namespace {

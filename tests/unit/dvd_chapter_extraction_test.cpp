@@ -1,5 +1,3 @@
-#include "dvd/chapter_extraction.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 
 #include "chapters/chapter_time_list.h"
 #include "common/error.h"
+#include "dvd/chapter_extraction.h"
 #include "dvd/ifo_fields.h"
 #include "fixtures/ifo_builder.h"
 #include "support/error_of.h"
@@ -49,23 +48,30 @@ TEST(DvdChapterExtractionTest, ChainsGiveChapterStarts) {
       {"no cells", Chain(PalTime(0, 0, 0), {}, {1}), {"00:00:00.000000000"}},
       {"no programs", Chain(s10, {s10}, {}), {"00:00:00.000000000"}},
       {"a single program", Chain(PalTime(0, 0, 30), {s10, s20}, {1}), {"00:00:00.000000000"}},
-      {"the first map entry is not used", Chain(PalTime(0, 0, 30), {s10, s20}, {2, 2}),
+      {"the first map entry is not used",
+       Chain(PalTime(0, 0, 30), {s10, s20}, {2, 2}),
        {"00:00:00.000000000", "00:00:10.000000000"}},
-      {"last chapter of exactly 1.5 s", Chain(PalTime(0, 0, 31, 12), {s10, s20, s1_5}, {1, 2, 3}),
+      {"last chapter of exactly 1.5 s",
+       Chain(PalTime(0, 0, 31, 12), {s10, s20, s1_5}, {1, 2, 3}),
        {"00:00:00.000000000", "00:00:10.000000000", kNotice}},
-      {"last chapter of 2 s and 1 frame is kept", Chain(PalTime(0, 0, 32, 1), {s10, s20, s1_5}, {1, 2, 3}),
+      {"last chapter of 2 s and 1 frame is kept",
+       Chain(PalTime(0, 0, 32, 1), {s10, s20, s1_5}, {1, 2, 3}),
        {"00:00:00.000000000", "00:00:10.000000000", "00:00:30.000000000"}},
-      {"last chapter of exactly 2 s is not", Chain(PalTime(0, 0, 32), {s10, s20, s1_5}, {1, 2, 3}),
+      {"last chapter of exactly 2 s is not",
+       Chain(PalTime(0, 0, 32), {s10, s20, s1_5}, {1, 2, 3}),
        {"00:00:00.000000000", "00:00:10.000000000", kNotice}},
-      {"map 1, 3, 2: program 3 is never matched, no notice", Chain(PalTime(0, 0, 40), {s10, s10, s10, s10}, {1, 3, 2}),
+      {"map 1, 3, 2: program 3 is never matched, no notice",
+       Chain(PalTime(0, 0, 40), {s10, s10, s10, s10}, {1, 3, 2}),
        {"00:00:00.000000000", "00:00:20.000000000"}},
-      {"map 1, 1, 2: program 2 at cell 1 starts at zero again", Chain(PalTime(0, 1, 0), {s10, s20}, {1, 1, 2}),
+      {"map 1, 1, 2: program 2 at cell 1 starts at zero again",
+       Chain(PalTime(0, 1, 0), {s10, s20}, {1, 1, 2}),
        {"00:00:00.000000000", "00:00:00.000000000", "00:00:10.000000000"}},
-      {"an entry cell beyond the cells loses the rest", Chain(PalTime(0, 0, 30), {s10, s10, s10}, {1, 5, 2}),
+      {"an entry cell beyond the cells loses the rest",
+       Chain(PalTime(0, 0, 30), {s10, s10, s10}, {1, 5, 2}),
        {"00:00:00.000000000"}},
       {"30 frames per second: exactly 30, truncated",
-       fixtures::OneProgramPerCell({NtscTime(0, 0, 1, 1), NtscTime(0, 0, 1, 1), NtscTime(0, 0, 1, 1),
-                                    NtscTime(0, 0, 1, 1)}),
+       fixtures::OneProgramPerCell(
+           {NtscTime(0, 0, 1, 1), NtscTime(0, 0, 1, 1), NtscTime(0, 0, 1, 1), NtscTime(0, 0, 1, 1)}),
        {"00:00:00.000000000", "00:00:01.033333333", "00:00:02.066666666", kNotice}},
       {"summed 0.04 s cells show no floating-point error",
        Chain(PalTime(0, 0, 10), {PalTime(0, 0, 0, 1), PalTime(0, 0, 0, 1), PalTime(0, 0, 0, 1), s10}, {1, 2, 3, 4}),
@@ -73,7 +79,8 @@ TEST(DvdChapterExtractionTest, ChainsGiveChapterStarts) {
       {"cells after the last program only add up",
        Chain(PalTime(1, 0, 0), {s10, s10, PalTime(0, 59, 0)}, {1, 2}),
        {"00:00:00.000000000", "00:00:10.000000000"}},
-      {"hours count on past 24", Chain(PalTime(30, 0, 0), {PalTime(25, 0, 0), PalTime(5, 0, 0)}, {1, 2}),
+      {"hours count on past 24",
+       Chain(PalTime(30, 0, 0), {PalTime(25, 0, 0), PalTime(5, 0, 0)}, {1, 2}),
        {"00:00:00.000000000", "25:00:00.000000000"}},
   };
   for (const Case& c : cases) {
@@ -108,7 +115,8 @@ TEST(DvdChapterExtractionTest, AnUndecodableTimeAnywhereInTheChainFailsIt) {
 TEST(DvdChapterExtractionTest, MissingFileNamesThePath) {
   test_support::TempDir dir;
   const std::string path = dir / "VTS_01_0.IFO";
-  EXPECT_EQ(test_support::ErrorOf([&] { dvd::ExtractDvdChapters(io::FileImage::Load(path), 1); }), "Unable to open file \"" + path + "\"");
+  EXPECT_EQ(test_support::ErrorOf([&] { dvd::ExtractDvdChapters(io::FileImage::Load(path), 1); }),
+            "Unable to open file \"" + path + "\"");
   fixtures::IfoTitleSet set;
   set.chains.push_back(fixtures::OneProgramPerCell({PalTime(0, 0, 10), PalTime(0, 0, 5)}));
   fixtures::WriteIfo(path, set);

@@ -1,5 +1,3 @@
-#include "dvd/ifo_fields.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,7 @@
 
 #include "common/error.h"
 #include "dvd/chapter_extraction.h"
+#include "dvd/ifo_fields.h"
 #include "fixtures/ifo_builder.h"
 #include "support/error_of.h"
 
@@ -60,15 +59,13 @@ TEST(DvdIfoFieldsTest, LargePointersFailInsteadOfWrappingRound) {
   const std::int64_t ptt = dvd::ReadSectorOffset(good_image, fixtures::kPttSectorField);
 
   std::string wrapped_pgci = good;
-  fixtures::PutBigEndian(wrapped_pgci, fixtures::kPgciSectorField,
-                         static_cast<std::uint32_t>(pgci / 2048 + 0x200000), 4);
-  std::string wrapped_ptt = good;
-  fixtures::PutBigEndian(wrapped_ptt, fixtures::kPttSectorField, static_cast<std::uint32_t>(ptt / 2048 + 0x200000),
+  fixtures::PutBigEndian(wrapped_pgci, fixtures::kPgciSectorField, static_cast<std::uint32_t>(pgci / 2048 + 0x200000),
                          4);
+  std::string wrapped_ptt = good;
+  fixtures::PutBigEndian(wrapped_ptt, fixtures::kPttSectorField, static_cast<std::uint32_t>(ptt / 2048 + 0x200000), 4);
   std::string negative_start = good;
   // The start of chain 2 points 0x100 bytes before chain 1 when added in 32 bits.
-  const auto chain_1_start =
-      static_cast<std::uint32_t>(dvd::ReadProgramChainPosition(good_image, 1) - pgci);
+  const auto chain_1_start = static_cast<std::uint32_t>(dvd::ReadProgramChainPosition(good_image, 1) - pgci);
   fixtures::PutBigEndian(negative_start, static_cast<size_t>(pgci + 12 + 8), 0xFFFFFF00u + chain_1_start, 4);
 
   EXPECT_EQ(test_support::ErrorOf([&] { dvd::ExtractDvdChapters(io::FileImage(wrapped_pgci), 1); }),

@@ -1,10 +1,9 @@
-#include "dvd/playback_time.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/error.h"
+#include "dvd/playback_time.h"
 #include "support/error_of.h"
 
 namespace {

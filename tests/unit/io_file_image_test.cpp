@@ -1,11 +1,10 @@
-#include "io/file_image.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "common/error.h"
+#include "io/file_image.h"
 #include "support/test_files.h"
 
 namespace {
@@ -21,11 +20,11 @@ TEST(IoFileImageTest, ReadBigEndianCombinesMostSignificantFirst) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {std::string("\xFF\xFF\xFF\xFF", 4), 4, -1},                  // 2^32 - 1 wraps to -1
+      {std::string("\xFF\xFF\xFF\xFF", 4), 4, -1},  // 2^32 - 1 wraps to -1
       {std::string("\x00\x00\x08\x00", 4), 4, 2048},
-      {std::string("\x80\x00\x00\x00", 4), 4, INT32_MIN},           // 2^31 is negative
+      {std::string("\x80\x00\x00\x00", 4), 4, INT32_MIN},  // 2^31 is negative
       {std::string("\x7F\xFF\xFF\xFF", 4), 4, INT32_MAX},
-      {std::string("\xFF\xFF", 2), 2, 65535},                        // 2 bytes never negative
+      {std::string("\xFF\xFF", 2), 2, 65535},  // 2 bytes never negative
       {std::string("\x12\x34", 2), 2, 0x1234},
       {std::string("\xFF", 1), 1, 255},
   };

@@ -1,8 +1,6 @@
 // The UDF image reader on images that genisoimage makes, whole and damaged: whatever is
 // wrong with an image, each read either gives the file's exact bytes or ends in the
 // program's read or open error, and nothing crashes or hangs.
-#include "io/udf_image.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include "common/error.h"
 #include "fixtures/ifo_builder.h"
 #include "fixtures/mpls_builder.h"
+#include "io/udf_image.h"
 #include "io/wildcard.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
@@ -217,11 +216,10 @@ TEST_F(UdfImageTest, FileSetAreaEndingAtTheLastBlockNumberEnds) {
     std::uint32_t partition;
   };
   const Case cases[] = {
-      {0, 0xFFE00000u, 0},     // length 0: the area's end wraps round to 0xFFFFFFFF
-      {0, 0xFFE00000u, 7},     // the same in a partition that does not exist
-      {2048, 0xFFFFFFFFu, 0},  // one block, the last one
-      {0x3FFFF800u, 0xFFF80000u, 0},
-      {0, 0x100, 0},  // two million blocks, nearly all past the image's end: given up
+      {0, 0xFFE00000u, 0},                           // length 0: the area's end wraps round to 0xFFFFFFFF
+      {0, 0xFFE00000u, 7},                           // the same in a partition that does not exist
+      {2048, 0xFFFFFFFFu, 0},                        // one block, the last one
+      {0x3FFFF800u, 0xFFF80000u, 0}, {0, 0x100, 0},  // two million blocks, nearly all past the image's end: given up
   };
   std::vector<size_t> descriptors;  // the main one and its reserve copy
   for (size_t offset = 16 * kBlock; offset < image_.size(); offset += kBlock) {
@@ -303,10 +301,17 @@ TEST(WildcardTest, LastComponentWithoutRegardToCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.mpls", "00800.mpls", true}, {"*.mpls", "00800.MPLS", true}, {"*.IFO", "vts_01_0.ifo", true},
-      {"*.IFO", "VTS_01_0.BUP", false}, {"*.IFO", "IFO", false},      {"*", "", true},
-      {"VTS_0?_0.IFO", "VTS_01_0.IFO", true}, {"VTS_0?_0.IFO", "VTS_1_0.IFO", false}, {"a*b*c", "aXbYbZc", true},
-      {"a*b*c", "aXbYbZ", false}, {"*.mpls", "x.mpls.bak", false},
+      {"*.mpls", "00800.mpls", true},
+      {"*.mpls", "00800.MPLS", true},
+      {"*.IFO", "vts_01_0.ifo", true},
+      {"*.IFO", "VTS_01_0.BUP", false},
+      {"*.IFO", "IFO", false},
+      {"*", "", true},
+      {"VTS_0?_0.IFO", "VTS_01_0.IFO", true},
+      {"VTS_0?_0.IFO", "VTS_1_0.IFO", false},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYbZ", false},
+      {"*.mpls", "x.mpls.bak", false},
   };
   for (const Case& c : cases) EXPECT_EQ(io::MatchesWildcard(c.mask, c.name), c.matches) << c.mask << " " << c.name;
 }
