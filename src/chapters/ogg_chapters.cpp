@@ -2,6 +2,7 @@
 
 #include "chapters/output_file.h"
 #include "chapters/timecode.h"
+#include "common/text.h"
 
 namespace chapters {
 
@@ -16,26 +17,13 @@ std::vector<OggChapter> OggChaptersFromList(const ChapterTimeList& list, const s
   return chapters;
 }
 
-namespace {
-
-// A name is one line: a CR or LF inside it would start a line of its own (and could
-// forge a "CHAPTERnn=" entry), so each becomes a space.
-std::string OneLine(std::string name) {
-  for (char& c : name) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return name;
-}
-
-}  // namespace
-
 std::string FormatOggChapters(const std::vector<OggChapter>& chapters) {
   std::string text;
   for (const OggChapter& chapter : chapters) {
     std::string number(chapter.number < 10 ? "0" : "");
     number += std::to_string(chapter.number);
     text += "CHAPTER" + number + "=" + chapter.time + "\r\n";
-    text += "CHAPTER" + number + "NAME=" + OneLine(chapter.name) + "\r\n";
+    text += "CHAPTER" + number + "NAME=" + common::AsOneLine(chapter.name) + "\r\n";
   }
   return text;
 }

@@ -42,4 +42,11 @@ std::string DropLast(std::string_view text, size_t count) {
   return text.size() > count ? std::string(text.substr(0, text.size() - count)) : std::string();
 }
 
+std::string AsOneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
 }  // namespace common

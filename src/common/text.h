@@ -25,6 +25,10 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 std::string FirstCharacters(std::string_view text, size_t count);
 std::string LastCharacters(std::string_view text, size_t count);
 
+// The text as one line of a line-based file: each CR and LF inside it becomes a space, so
+// that a name cannot start lines of its own (and forge entries) in the file it goes into.
+std::string AsOneLine(std::string text);
+
 // The text without its last `count` characters; empty when it is not longer.
 std::string DropLast(std::string_view text, size_t count);
 

@@ -83,7 +83,7 @@ std::string MovieNamesText(const std::string& movie_id) {
       if (editions.count() > 1) lines.emplace_back();
       lines.push_back("edition: " + std::to_string(editions.count()));
     }
-    if (row.FieldInteger("hidden") == 0) lines.push_back(SystemToUtf8(row.FieldText("kapname")));
+    if (row.FieldInteger("hidden") == 0) lines.push_back(common::AsOneLine(SystemToUtf8(row.FieldText("kapname"))));
   }
   if (editions.count() == 1) lines.erase(lines.begin());
   std::string text;

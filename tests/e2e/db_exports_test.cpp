@@ -144,6 +144,23 @@ TEST_F(DatabaseExports, OrderedEditionAndNamesInUtf8) {
             "e\r\nAbspann\r\nx\r\n");  // one edition: no heading
 }
 
+// A name holding CR or LF stays one line in both line-based files; it cannot add lines.
+TEST_F(DatabaseExports, LineBreaksInNamesBecomeSpaces) {
+  TESSELLA_NEED_DATABASE();
+  SetUpBlock(137);
+  const int fid = block_->Fid(1);
+  block_->AddMovie(MovieRow{fid, "Breaks"});
+  block_->AddChapters(fid, {{1, 1, "One\r\nCHAPTER09=00:00:09.000", "00:00:00.000000000", "", 0, 0},
+                            {1, 2, "Two\nlines", "00:01:00.000000000", "", 0, 0}});
+  const std::string id = std::to_string(fid);
+  EXPECT_EQ(Export(id, kNames, temp_ / "breaks"), "");
+  EXPECT_EQ(ReadFile(temp_ / "breaks.txt"), "One  CHAPTER09=00:00:09.000\r\nTwo lines\r\n");
+  EXPECT_EQ(Export(id, kOgg, temp_ / "breaks"), "");
+  EXPECT_EQ(ReadFile(temp_ / "breaks.txt"),
+            "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=One  CHAPTER09=00:00:09.000\r\n"
+            "CHAPTER01=00:01:00.000\r\nCHAPTER01NAME=Two lines\r\n");
+}
+
 TEST_F(DatabaseExports, MovieWithoutChaptersGivesEmptyFilesAndIsLogged) {
   TESSELLA_NEED_DATABASE();
   SetUpBlock(134);

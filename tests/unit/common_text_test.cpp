@@ -34,5 +34,10 @@ TEST(Characters, CountedNotBytes) {
   }
 }
 
+TEST(AsOneLine, LineBreaksBecomeSpaces) {
+  EXPECT_EQ(AsOneLine("a\r\nb\nc\rd"), "a  b c d");
+  EXPECT_EQ(AsOneLine("\xC3\xA4 \t\x0B"), "\xC3\xA4 \t\x0B");  // other characters stay
+}
+
 }  // namespace
 }  // namespace common
