@@ -1,7 +1,7 @@
-// The chapter database every build talks to: endpoint, account, password, the pinned
-// server certificate and the account mode, compiled in from the CMake cache (the program
-// reads no configuration). They live in one small object of their own, so that a program
-// built with other values differs from the default one in that object only.
+// The chapter database every build talks to: endpoint, account, password, how the server
+// is verified and the account mode, compiled in from the CMake cache (the program reads
+// no configuration). They live in one small object of their own, so that a program built
+// with other values differs from the default one in that object only.
 #pragma once
 
 namespace db {
@@ -11,12 +11,17 @@ struct BuiltInSettings {
   // The schema's name; in the shared mode also the account the program logs in with.
   const char* account;
   const char* password;
-  // The server certificate's fingerprint; empty: TLS whenever the server offers it,
-  // without pinning.
+  // The server certificate's fingerprint; empty: no pin.
   const char* tls_fingerprint;
   // True: every user connects with their own database account (user name and password
   // from the command line); false: everyone shares the built-in account.
   bool per_user_accounts;
+  // The PEM text of the CA that signed the server's certificate; empty: the system's
+  // trusted CAs (unless a fingerprint pins the server).
+  const char* tls_ca;
+  // False only in a build for a server without TLS: TLS is then used when the server
+  // offers it, and the server is not verified.
+  bool tls_required;
 };
 
 const BuiltInSettings& BuiltIn();

@@ -27,6 +27,7 @@ struct ClientLibrary {
   decltype(&::mysql_errno) error_number;
   decltype(&::mysql_error) error_text;
   decltype(&::mysql_real_escape_string) real_escape_string;
+  decltype(&::mysql_get_ssl_cipher) get_ssl_cipher;
 };
 
 // The major version of the Connector/C header the program is built with; the loaded

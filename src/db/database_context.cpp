@@ -6,6 +6,7 @@
 #include "db/built_in_settings.h"
 #include "db/client_charset.h"
 #include "db/client_library.h"
+#include "db/server_trust.h"
 #include "platform/platform.h"
 
 namespace db {
@@ -85,22 +86,17 @@ bool SameColumnName(std::string_view a, std::string_view b) {
 
 // Sets the connection's options; false when the library refuses one of them, for
 // example a library built without TLS.
-bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle) {
+bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle, const ServerTrust& trust) {
   // Texts from and to the server are in the system code page, as the rest of the program
   // takes them.
   const std::string charset = ClientCharsetFor(platform::SystemCodePageName());
-  const BuiltInSettings& settings = BuiltIn();
-  const my_bool enforce_tls = 1;
   bool accepted = api.options(handle, MYSQL_SET_CHARSET_NAME, charset.c_str()) == 0 &&
                   api.options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds) == 0 &&
                   api.options(handle, MYSQL_OPT_READ_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
                   api.options(handle, MYSQL_OPT_WRITE_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
-                  // TLS whenever the server offers it; required once a fingerprint pins the server.
-                  api.options(handle, MYSQL_OPT_SSL_ENFORCE, &enforce_tls) == 0 &&
+                  // TLS required and the server verified, as the built-in settings say.
+                  trust.Apply(api, handle) &&
                   api.options(handle, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthentication) == 0;
-  if (accepted && settings.tls_fingerprint[0] != '\0') {
-    accepted = api.options(handle, MARIADB_OPT_TLS_PEER_FP, settings.tls_fingerprint) == 0;
-  }
   return accepted;
 }
 
@@ -115,7 +111,9 @@ bool OpenChapterDatabase(const std::string& user_name, const std::string& passwo
   const std::string account = settings.per_user_accounts ? common::Utf8ToSystem(user_name) : settings.account;
   const std::string secret = settings.per_user_accounts ? common::Utf8ToSystem(password) : settings.password;
   if (context.handle == nullptr) context.handle = api.init(nullptr);
-  if (context.handle == nullptr || !SetConnectionOptions(api, context.handle)) {
+  // Lives until the connection stands: the client library reads the CA file while it connects.
+  const ServerTrust trust(settings);
+  if (context.handle == nullptr || !SetConnectionOptions(api, context.handle, trust)) {
     throw common::Error("Server connect failed.");
   }
   if (api.real_connect(context.handle, settings.host, account.c_str(), secret.c_str(), nullptr, 0, nullptr,
@@ -123,6 +121,7 @@ bool OpenChapterDatabase(const std::string& user_name, const std::string& passwo
     if (settings.per_user_accounts && api.error_number(context.handle) == kAccessDenied) return false;
     throw common::Error("Server connect failed.");
   }
+  if (!trust.Holds(api, context.handle)) throw common::Error("Server connect failed.");
   if (api.select_db(context.handle, settings.account) != 0) {
     throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
   }

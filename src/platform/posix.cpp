@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
@@ -453,5 +454,7 @@ std::string MySqlLibraryLoadName(const std::string& program_folder) {
   if (program_folder.empty()) return std::string();
   return program_folder + kMySqlLibraryFile;
 }
+
+void SetProcessEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
 
 }  // namespace platform

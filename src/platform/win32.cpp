@@ -16,6 +16,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -493,5 +494,8 @@ std::string MySqlLibraryLoadName(const std::string& program_folder) {
   if (program_folder.empty()) return std::string();
   return program_folder + "libmysql.dll";
 }
+
+// _putenv_s, not SetEnvironmentVariableA: the C runtime's copy, which getenv reads, changes too.
+void SetProcessEnvironment(const char* name, const char* value) { _putenv_s(name, value); }
 
 }  // namespace platform

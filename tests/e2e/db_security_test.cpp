@@ -1,7 +1,8 @@
 // How the database connection stands up to a hostile or broken network and to a curious
-// local user: TLS whenever the server offers it and a pinned server in a build with a
-// fingerprint, no password handed to a server that asks for it in clear, a bounded wait
-// for a server that never answers, and no password in the process list meanwhile.
+// local user: TLS required and the server verified (against the built-in CA, the system's
+// CAs or a pinned fingerprint), nothing for a man in the middle to read, no password
+// handed to a server that asks for it in clear, a bounded wait for a server that never
+// answers, and no password in the process list meanwhile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mysql.h>
@@ -24,6 +25,7 @@
 #include "fixtures/ifo_builder.h"
 #include "fixtures/mpls_builder.h"
 #include "support/database.h"
+#include "support/mitm_proxy.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 
@@ -34,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_support::DatabaseBlock;
+using test_support::MitmProxy;
 using test_support::PrivateServer;
 using test_support::ReadFile;
 using test_support::RunOptions;
@@ -363,14 +366,31 @@ TEST(DatabaseSecurity, ClearTextAndDialogAuthenticationAreRefused) {
   }
 }
 
+// Runs scripts/private-mariadb with these arguments (to make certificates); fails the
+// test when it fails.
+void RunServerScript(const std::vector<std::string>& args) {
+  RunOptions options;
+  options.program = test_support::SourcePath("scripts/private-mariadb");
+  const auto result = RunProgram(args, options);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+}
+
+// A CA of someone else's in `folder`, with a server certificate for localhost and
+// 127.0.0.1 signed by it: a server that is not the chapter database's own.
+fs::path ForeignCertificate(const fs::path& folder) {
+  RunServerScript({"ca", folder.string()});
+  return folder;
+}
+
 // The test's servers: TLS with the certificate the pinned program trusts, TLS with
 // another certificate, and no TLS.
 TEST(DatabaseSecurity, LoginAndLogTravelEncryptedAndThePinnedProgramAcceptsOnlyItsServer) {
   TESSELLA_NEED_DATABASE();
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace not installed";
+  TempDir foreign;
   PrivateServer trusted({std::string("--tls=") + TESSELLA_TEST_TLS_DIR});
-  PrivateServer impostor({"--tls"});
-  PrivateServer plain;
+  PrivateServer impostor({"--tls=" + ForeignCertificate(foreign.path()).string()});
+  PrivateServer plain({"--no-tls"});
   const std::string password = "Pw-only-in-TLS";
   DatabaseBlock trusted_block(171, trusted.folder());
   DatabaseBlock impostor_block(171, impostor.folder());
@@ -409,14 +429,18 @@ TEST(DatabaseSecurity, LoginAndLogTravelEncryptedAndThePinnedProgramAcceptsOnlyI
     fs::remove(out.path() / "film.txt");
   }
   EXPECT_EQ(trusted_block.LogRows().size(), 2u);
-  // The same check sees the login in clear against a server without TLS.
-  EXPECT_NE(TracedWrites(ways[1].program, login, plain.socket(), plain.port(), out.path() / "plain.trace")
-                .find("SELECT uid,level FROM users WHERE user='tls171' AND pass='" + password + "'"),
-            std::string::npos);
+  // The same check sees the login in clear from a build for a server without TLS.
+  EXPECT_NE(
+      TracedWrites(TESSELLA_PROGRAM_INSECURE_PLAIN, login, plain.socket(), plain.port(), out.path() / "plain.trace")
+          .find("SELECT uid,level FROM users WHERE user='tls171' AND pass='" + password + "'"),
+      std::string::npos);
 
   const fs::path pinned = TESSELLA_PROGRAM_PINNED;
   EXPECT_EQ(RunVariant(pinned, login, trusted.socket(), trusted.port()), listing);
-  EXPECT_EQ(RunVariant(ways[1].program, login, impostor.socket(), impostor.port()), listing);
+  for (const auto& way : ways) {
+    EXPECT_EQ(RunVariant(way.program, login, impostor.socket(), impostor.port()), kConnectFailed) << way.name;
+    EXPECT_EQ(RunVariant(way.program, login, plain.socket(), plain.port()), kConnectFailed) << way.name;
+  }
   EXPECT_EQ(RunVariant(pinned, login, impostor.socket(), impostor.port()), kConnectFailed);
   EXPECT_EQ(RunVariant(pinned, login, plain.socket(), plain.port()), kConnectFailed);
   EXPECT_EQ(RunVariant(pinned, export_args, plain.socket(), plain.port()), kConnectFailed);
@@ -431,6 +455,119 @@ TEST(DatabaseSecurity, LoginAndLogTravelEncryptedAndThePinnedProgramAcceptsOnlyI
       received = fake.received();
     }
     EXPECT_EQ(received, "");
+  }
+}
+
+// One server whose certificate the test changes (FLUSH SSL loads it again): the programs
+// that trust the test CA connect to it with the test CA's certificate for localhost and
+// 127.0.0.1 only; a certificate from another CA, an expired one and one for another host
+// name are refused, over the socket and over TCP, and so is a server without TLS. A
+// build without a CA of its own verifies against the system's CAs, which do not know the
+// test CA.
+TEST(DatabaseSecurity, ServersThatCannotBeVerifiedAreRefused) {
+  TESSELLA_NEED_DATABASE();
+  TempDir certificates;
+  const fs::path test_ca = TESSELLA_TEST_TLS_DIR;
+  const fs::path live = certificates / "live";
+  fs::create_directories(live);
+  const auto use_certificate = [&](const fs::path& folder) {
+    for (const char* file : {"cert.pem", "key.pem"}) {
+      fs::copy_file(folder / file, live / file, fs::copy_options::overwrite_existing);
+    }
+  };
+  use_certificate(test_ca);
+  PrivateServer server({"--tls=" + live.string()});
+  PrivateServer plain({"--no-tls"});
+  DatabaseBlock block(174, server.folder());
+  DatabaseBlock plain_block(174, plain.folder());
+  for (DatabaseBlock* b : {&block, &plain_block}) {
+    b->AddUser("verify174", "pw174");
+    b->AddMovie({b->Fid(1), "Verified"});
+  }
+  const std::vector<std::string> login = {"--user=verify174", "--pass=pw174",
+                                          "--range=" + std::to_string(block.Fid(1))};
+  const std::string listing =
+      "mid: title/episode playtime type chapters\r\n\r\n" + std::to_string(block.Fid(1)) + ": Verified   \r\n";
+
+  RunServerScript({"cert", test_ca.string(), certificates / "expired", "--expired"});
+  RunServerScript({"cert", test_ca.string(), certificates / "other-host", "--host=db.example.org"});
+  struct Case {
+    const char* what;
+    fs::path folder;
+    bool connects;
+  } cases[] = {
+      {"another CA", ForeignCertificate(certificates / "foreign"), false},
+      {"expired", certificates / "expired", false},
+      {"another host name", certificates / "other-host", false},
+      {"the test CA, localhost and 127.0.0.1", test_ca, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_certificate(c.folder);
+    block.Root("FLUSH SSL;");
+    const std::string expected = c.connects ? listing : kConnectFailed;
+    EXPECT_EQ(RunVariant(test_support::BuiltProgram(), login, server.socket()), expected) << "socket";
+    EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_TCP, login, server.socket(), server.port()), expected) << "tcp";
+    EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_SYSTEM_CAS, login, server.socket(), server.port()), kConnectFailed);
+  }
+  EXPECT_EQ(RunVariant(test_support::BuiltProgram(), login, plain.socket()), kConnectFailed);
+  EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_TCP, login, plain.socket(), plain.port()), kConnectFailed);
+  EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_INSECURE_PLAIN, login, plain.socket(), plain.port()), listing);
+}
+
+// A man in the middle on the way to the real server: one that answers TLS with a
+// certificate of its own (CN=mallory-proxy, for 127.0.0.1), and one that clears the TLS
+// offer in the server's greeting. Against a build for a server without TLS both read the
+// login statement with the user's password; every verifying build (the test CA, the
+// system's CAs, the pinned fingerprint) says "Server connect failed." and the proxy reads
+// nothing of the login: the stripping proxy not one byte.
+TEST(DatabaseSecurity, AManInTheMiddleReadsNothing) {
+  TESSELLA_NEED_DATABASE();
+  const std::string port_file = ReadFile(fs::path(test_support::TestServerFolder()) / "port");
+  const std::string server_port = port_file.substr(0, port_file.find('\n'));
+  DatabaseBlock block(175);
+  const std::string password = "Alice-S3cret-pw";
+  block.AddUser("alice175", password);
+  block.AddMovie({block.Fid(1), "Intercepted"});
+  const std::vector<std::string> login = {"--user=alice175", "--pass=" + password,
+                                          "--range=" + std::to_string(block.Fid(1))};
+  TempDir mallory;
+  RunOptions openssl;
+  openssl.program = "/usr/bin/openssl";
+  ASSERT_EQ(RunProgram({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-subj", "/CN=mallory-proxy",
+                        "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", mallory / "key.pem", "-out",
+                        mallory / "cert.pem"},
+                       openssl)
+                .exit_code,
+            0);
+  const std::string statement = "SELECT uid,level FROM users WHERE user='alice175' AND pass='" + password + "'";
+  for (const auto attack : {MitmProxy::Attack::kTerminateTls, MitmProxy::Attack::kStripTls}) {
+    const bool strips = attack == MitmProxy::Attack::kStripTls;
+    SCOPED_TRACE(strips ? "stripping TLS" : "terminating TLS");
+    {
+      MitmProxy proxy(attack, server_port, mallory.path());
+      EXPECT_EQ(
+          RunVariant(TESSELLA_PROGRAM_INSECURE_PLAIN, login, "/nonexistent", proxy.port()),
+          "mid: title/episode playtime type chapters\r\n\r\n" + std::to_string(block.Fid(1)) + ": Intercepted   \r\n");
+      EXPECT_NE(proxy.ReadableClientBytes().find(statement), std::string::npos);
+      EXPECT_EQ(proxy.ClientTlsEstablished(), !strips);
+    }
+    for (const char* program : {TESSELLA_PROGRAM_SYSTEM_CAS, TESSELLA_PROGRAM_TCP, TESSELLA_PROGRAM_PINNED}) {
+      SCOPED_TRACE(program);
+      MitmProxy proxy(attack, server_port, mallory.path());
+      EXPECT_EQ(RunVariant(program, login, "/nonexistent", proxy.port()), kConnectFailed);
+      const std::string read = proxy.ReadableClientBytes();
+      EXPECT_EQ(read.find("alice175"), std::string::npos);
+      EXPECT_EQ(read.find(password), std::string::npos);
+      EXPECT_EQ(read.find("SELECT"), std::string::npos);
+      if (strips) {
+        EXPECT_EQ(read, "");
+      } else {
+        // The request for TLS, and nothing after it: a build without a CA of its own may
+        // finish the handshake before it checks the certificate, but sends nothing more.
+        EXPECT_EQ(read.size(), 4u + 32u);
+      }
+    }
   }
 }
 

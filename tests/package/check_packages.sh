@@ -13,7 +13,10 @@
 # - the Windows zip: unpacked into a new folder, its .exe with its own libmySQL.dll shows
 #   a movie and writes a named export under Wine; the DLL imports only Windows' own DLLs
 #   (Secur32 and CRYPT32 among them); the .exe carries its version and is below 4 MB.
-# Needs root (dpkg). Prints one line per failed check; exits 0 only when all passed.
+# The private server has a certificate from the test CA (build-test-ca/), so the packages
+# and LINUX_BUILD must be built trusting it (-DTESSELLA_DB_TLS_CA=build-test-ca/ca.pem, as
+# scripts/test does). Needs root (dpkg). Prints one line per failed check; exits 0 only
+# when all passed.
 set -uo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 PACKAGE_DIR LINUX_BUILD" >&2; exit 2; }

@@ -184,7 +184,15 @@ PrivateServer::PrivateServer(const std::vector<std::string>& server_options) {
   RunOptions options;
   options.program = SourcePath("scripts/private-mariadb");
   std::vector<std::string> args{"start", folder_};
-  args.insert(args.end(), server_options.begin(), server_options.end());
+  // TLS with the test CA's server certificate, which the tests' programs verify, unless
+  // the test names another certificate or wants none.
+  bool tls_named = false;
+  for (const std::string& option : server_options) {
+    if (option == "--tls") continue;
+    tls_named = tls_named || option.rfind("--tls=", 0) == 0 || option == "--no-tls";
+    args.push_back(option);
+  }
+  if (!tls_named) args.push_back(std::string("--tls=") + TESSELLA_TEST_TLS_DIR);
   ProgramResult result = RunProgram(args, options);
   if (result.exit_code != 0) {
     std::filesystem::remove_all(folder_);

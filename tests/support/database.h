@@ -109,7 +109,9 @@ std::string RunCliOn(const std::string& server_folder, const std::vector<std::st
 
 // A private server of a test's own, for tests that damage the database or need a server
 // of another kind: started with scripts/private-mariadb (with `options`, such as
-// "--tls") in a short folder below /tmp, stopped and removed at the end.
+// "--per-user") in a short folder below /tmp, stopped and removed at the end. It has TLS
+// with the test CA's server certificate (TESSELLA_TEST_TLS_DIR), unless the options name
+// another certificate folder ("--tls=DIR") or ask for none ("--no-tls").
 class PrivateServer {
  public:
   explicit PrivateServer(const std::vector<std::string>& options = {});

@@ -41,7 +41,10 @@ work=$(mktemp -d /tmp/tpwine.XXXXXX)
 wine_dir=${TESSELLA_WINE_DIR:-}
 own_prefix=0
 cleanup() {
-  if [ -n "${db_dir:-}" ]; then "$root/scripts/private-mariadb" stop "$db_dir" >/dev/null 2>&1 || true; fi
+  local server
+  for server in "${db_dir:-}" "$work/db-foreign-ca" "$work/db-no-tls"; do
+    if [ -n "$server" ]; then "$root/scripts/private-mariadb" stop "$server" >/dev/null 2>&1 || true; fi
+  done
   if [ "$own_prefix" = 1 ]; then "$root/scripts/wine-prefix" stop "$wine_dir" || true; fi
   if [ "${TESSELLA_WINE_KEEP:-0}" = 1 ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
 }
@@ -443,7 +446,10 @@ expect library-not-loadable-other-case "$no_load" "$work/garbage-case/tessellaPi
 # ---------------------------------------------------------------------------------------
 # The chapter database through a real client library: MariaDB Connector/C cross-built by
 # scripts/build-windows-client (TESSELLA_WINE_CLIENT_DLL) beside a copy of the .exe, and
-# a private TLS server of this run. The .exe connects to the built-in host "localhost",
+# a private TLS server of this run with a certificate from the test CA
+# (TESSELLA_TEST_CA_DIR, default build-test-ca/), which the .exe must be built to trust
+# (-DTESSELLA_DB_TLS_CA=.../ca.pem): Schannel verifies it, and refuses a server with a
+# certificate from another CA and one without TLS. The .exe connects to the built-in host "localhost",
 # which the Windows client library reaches by TCP on the port in MYSQL_TCP_PORT; the
 # Linux program connects through the server's socket. Movie information goes through
 # the console code page (850 under de_DE) line for line; a Blu-ray export with chapter
@@ -453,7 +459,8 @@ db_runs_note="no TESSELLA_WINE_CLIENT_DLL, database checks skipped"
 if [ -n "${TESSELLA_WINE_CLIENT_DLL:-}" ]; then
   db_runs_note="database checks with $(basename "$TESSELLA_WINE_CLIENT_DLL")"
   db_dir=$work/db
-  if ! "$root/scripts/private-mariadb" start "$db_dir" --tls >"$res/db-start.log" 2>&1; then
+  test_ca_dir=${TESSELLA_TEST_CA_DIR:-$root/build-test-ca}
+  if ! "$root/scripts/private-mariadb" start "$db_dir" --tls="$test_ca_dir" >"$res/db-start.log" 2>&1; then
     fail "the private database server did not start" "$(tail -n 5 "$res/db-start.log")"
   else
     db_query() {  # SQL: runs it as root in the chapter schema, prints the rows without heading
@@ -536,6 +543,21 @@ if [ -n "${TESSELLA_WINE_CLIENT_DLL:-}" ]; then
       same_file db-bd-named-xml "$win/db-bd-named.xml" "$lin/db-bd-named.xml"
     fi
     win_locale=de_DE.UTF-8
+
+    # Servers the .exe cannot verify: a certificate from another CA (for localhost, as the
+    # right one), and no TLS at all. Each is refused before the login is sent.
+    "$root/scripts/private-mariadb" ca "$work/foreign-ca" >/dev/null
+    for other in "foreign-ca:--tls=$work/foreign-ca" "no-tls:--no-tls"; do
+      other_name=${other%%:*}
+      other_dir=$work/db-$other_name
+      if ! "$root/scripts/private-mariadb" start "$other_dir" "${other#*:}" >"$res/db-$other_name.log" 2>&1; then
+        fail "the $other_name database server did not start" "$(tail -n 5 "$res/db-$other_name.log")"
+        continue
+      fi
+      MYSQL_TCP_PORT=$(cat "$other_dir/port")
+      expect "db-refused-$other_name" $'error: Server connect failed.\r\n' "$db_program" "$win" "${login[@]}" --mid=1
+      "$root/scripts/private-mariadb" stop "$other_dir" >/dev/null 2>&1
+    done
     unset MYSQL_TCP_PORT MYSQL_UNIX_PORT
   fi
 fi
