@@ -7,13 +7,14 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace test_support {
 
@@ -147,8 +148,8 @@ void Relay(End client, End server, std::string& seen, const std::atomic<bool>& s
 
 }  // namespace
 
-MitmProxy::MitmProxy(Attack attack, const std::string& server_port, const std::string& certificate_folder)
-    : attack_(attack), server_port_(server_port), certificate_folder_(certificate_folder) {
+MitmProxy::MitmProxy(Attack attack, std::string server_port, std::string certificate_folder)
+    : attack_(attack), server_port_(std::move(server_port)), certificate_folder_(std::move(certificate_folder)) {
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;

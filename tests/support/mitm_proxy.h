@@ -21,7 +21,7 @@ class MitmProxy {
   enum class Attack { kStripTls, kTerminateTls };
 
   // `certificate_folder` holds the proxy's own cert.pem and key.pem (for kTerminateTls).
-  MitmProxy(Attack attack, const std::string& server_port, const std::string& certificate_folder = "");
+  MitmProxy(Attack attack, std::string server_port, std::string certificate_folder = "");
   ~MitmProxy();
   MitmProxy(const MitmProxy&) = delete;
   MitmProxy& operator=(const MitmProxy&) = delete;
