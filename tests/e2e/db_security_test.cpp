@@ -257,9 +257,9 @@ std::string RunVariant(const fs::path& program, const std::vector<std::string>& 
   return test_support::RunCli(args, options);
 }
 
-// What the program wrote to its sockets while it ran, as strace shows it.
-std::string TracedWrites(const fs::path& program, const std::vector<std::string>& args, const std::string& socket,
-                         const std::string& port, const fs::path& trace) {
+// The calls of the program (strace's -e trace=CALLS) while it ran, as strace shows them.
+std::string Traced(const std::string& calls, const fs::path& program, const std::vector<std::string>& args,
+                   const std::string& socket, const std::string& port, const fs::path& trace) {
   RunOptions options;
   options.program = "/usr/bin/strace";
   options.env.emplace("MYSQL_UNIX_PORT", socket);
@@ -267,12 +267,18 @@ std::string TracedWrites(const fs::path& program, const std::vector<std::string>
   options.env.emplace("LC_ALL", "C.UTF-8");
   // LeakSanitizer cannot work under ptrace; a sanitized program would end in its error.
   options.env.emplace("ASAN_OPTIONS", "detect_leaks=0");
-  std::vector<std::string> strace_args{
-      "-f", "-qq", "-e", "trace=write,sendto,sendmsg", "-s", "1000000", "-o", trace.string(), program.string()};
+  std::vector<std::string> strace_args{"-f",      "-qq", "-e",           "trace=" + calls, "-s",
+                                       "1000000", "-o",  trace.string(), program.string()};
   strace_args.insert(strace_args.end(), args.begin(), args.end());
   const auto result = RunProgram(strace_args, options);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   return ReadFile(trace);
+}
+
+// What the program wrote to its sockets while it ran.
+std::string TracedWrites(const fs::path& program, const std::vector<std::string>& args, const std::string& socket,
+                         const std::string& port, const fs::path& trace) {
+  return Traced("write,sendto,sendmsg", program, args, socket, port, trace);
 }
 
 // Without /proc the program cannot tell its own folder. A client library planted in the
@@ -513,6 +519,37 @@ TEST(DatabaseSecurity, ServersThatCannotBeVerifiedAreRefused) {
   EXPECT_EQ(RunVariant(test_support::BuiltProgram(), login, plain.socket()), kConnectFailed);
   EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_TCP, login, plain.socket(), plain.port()), kConnectFailed);
   EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_INSECURE_PLAIN, login, plain.socket(), plain.port()), listing);
+}
+
+// A program with a CA of its own, or a pinned fingerprint, loads only that: never the
+// system's whole CA bundle, whose parsing costs about 20 ms per connection. Without
+// either it verifies against that bundle.
+TEST(DatabaseSecurity, OnlyTheBuiltInTrustIsLoaded) {
+  TESSELLA_NEED_DATABASE();
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace not installed";
+  const std::string server = test_support::TestServerFolder();
+  const std::string port_file = ReadFile(fs::path(server) / "port");
+  const std::string port = port_file.substr(0, port_file.find('\n'));
+  DatabaseBlock block(176);
+  block.AddUser("bundle176", "pw176");
+  const std::vector<std::string> login = {"--user=bundle176", "--pass=pw176", "--range=1"};
+  const std::string bundle = "/etc/ssl/certs/ca-certificates.crt";
+  TempDir out;
+  struct Case {
+    const char* program;
+    bool loads_bundle;
+  } cases[] = {{TESSELLA_PROGRAM_DEFAULT, false},
+               {TESSELLA_PROGRAM_TCP, false},
+               {TESSELLA_PROGRAM_PINNED, false},
+               {TESSELLA_PROGRAM_SYSTEM_CAS, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    // Opened by its own name or through /usr/lib/ssl/cert.pem, OpenSSL's default.
+    const std::string opens = Traced("open,openat", c.program, login, server + "/sock", port, out / "opens.trace");
+    const bool opened = opens.find(bundle + "\", O_RDONLY") != std::string::npos ||
+                        opens.find("/usr/lib/ssl/cert.pem\", O_RDONLY") != std::string::npos;
+    EXPECT_EQ(opened, c.loads_bundle) << opens.substr(0, 3000);
+  }
 }
 
 // A man in the middle on the way to the real server: one that answers TLS with a
