@@ -118,7 +118,7 @@ void ConcealArgument(char* argument, std::size_t offset) {
 namespace {
 
 // The length of kConcealedOption when `argument` begins with it, otherwise 0.
-[[gnu::no_sanitize("address", "undefined")]] std::size_t ConcealedOptionLength(const char* argument) {
+__attribute__((no_sanitize("address", "undefined"))) std::size_t ConcealedOptionLength(const char* argument) {
   std::size_t length = 0;
   for (; kConcealedOption[length] != '\0'; ++length) {
     if (argument[length] != kConcealedOption[length]) return 0;
@@ -132,7 +132,8 @@ namespace {
 // arguments: this one moves each password argument to memory of its own, points argv at
 // the copy and overwrites the value where the process list reads it. It runs before the
 // sanitizers and the C runtime are set up, so it calls nothing but the mmap system call.
-[[gnu::no_sanitize("address", "undefined")]] void ConcealPasswordsAtStart(int argc, char** argv, char** /*envp*/) {
+__attribute__((no_sanitize("address", "undefined"))) void ConcealPasswordsAtStart(int argc, char** argv,
+                                                                                  char** /*envp*/) {
   std::size_t total = 0;
   for (int i = 1; i < argc; ++i) {
     if (ConcealedOptionLength(argv[i]) == 0) continue;
@@ -391,7 +392,9 @@ std::optional<std::string> WalkPath(const std::string& path, bool last_may_be_mi
   while (!names.empty()) {
     const std::string name = std::move(names.back());
     names.pop_back();
-    const std::string next = walked.empty() ? name : walked.back() == '/' ? walked + name : walked + "/" + name;
+    std::string next = walked;
+    if (!next.empty() && next.back() != '/') next += '/';
+    next += name;
     struct stat entry {};
     if (lstat(next.c_str(), &entry) != 0) {
       if (names.empty() && last_may_be_missing && errno == ENOENT) return next;

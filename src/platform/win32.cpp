@@ -536,14 +536,17 @@ bool IsProtectedEntry(const std::string& path, const std::string& user) {
   return protected_entry;
 }
 
-// True when the volume of a full path keeps owners and access lists (NTFS does, FAT does not).
-bool VolumeKeepsAccessLists(const std::string& path) {
-  std::string root(MAX_PATH, '\0');
-  if (!GetVolumePathNameA(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) return false;
-  root.resize(std::strlen(root.c_str()));
+// True when the volume of a file is known to keep no owners and access lists (FAT, exFAT;
+// NTFS keeps them). Asked through a handle of the file: the volume's root device may be
+// closed to the user.
+bool VolumeLacksAccessLists(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
   DWORD flags = 0;
-  return GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
-         (flags & FILE_PERSISTENT_ACLS) != 0;
+  const bool known = GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0);
+  CloseHandle(file);
+  return known && (flags & FILE_PERSISTENT_ACLS) == 0;
 }
 
 }  // namespace
@@ -554,7 +557,7 @@ bool VolumeKeepsAccessLists(const std::string& path) {
 bool IsTrustedFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-  if (!VolumeKeepsAccessLists(path)) return true;
+  if (VolumeLacksAccessLists(path)) return true;
   const std::string user = ProcessUserSid();
   std::string folder = FolderOf(path);
   // "C:\dir\" names the folder as "C:\dir"; "C:\" stays as it is.
