@@ -526,8 +526,16 @@ bool IsProtectedEntry(const std::string& path, const std::string& user) {
       break;
     }
     const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
-    if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE || (allowed->Header.AceFlags & INHERIT_ONLY_ACE) != 0) {
-      continue;
+    const BYTE type = allowed->Header.AceType;
+    // Entries that deny can only take rights away; those for the folder's future content only
+    // do not apply to it. Any other kind of entry that grants (conditional, per object type)
+    // is not judged here, and so not trusted.
+    const bool denies = type == ACCESS_DENIED_ACE_TYPE || type == ACCESS_DENIED_OBJECT_ACE_TYPE ||
+                        type == ACCESS_DENIED_CALLBACK_ACE_TYPE || type == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE;
+    if (denies || (allowed->Header.AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+    if (type != ACCESS_ALLOWED_ACE_TYPE) {
+      protected_entry = false;
+      break;
     }
     auto* sid = const_cast<DWORD*>(&allowed->SidStart);
     if ((allowed->Mask & kChangeRights) != 0 && !IsTrustedSid(sid, user)) protected_entry = false;
