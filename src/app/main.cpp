@@ -10,8 +10,9 @@
 int main(int argc, char** argv) {
   platform::InitialiseProcess();
   app::SetParameters(std::vector<std::string>(argv + 1, argv + argc));
-  // The password stays in the parameters, but no longer shows in the process list.
-  const std::string password_option = "--pass=";
+  // The password stays in the parameters, but no longer shows in the process list (where
+  // the platform has not already concealed it before main).
+  const std::string_view password_option = platform::kConcealedOption;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]).substr(0, password_option.size()) == password_option) {
       platform::ConcealArgument(argv[i], password_option.size());

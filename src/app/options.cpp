@@ -148,7 +148,10 @@ bool CheckMySqlLibrary() {
   // Without the program's own folder (its path unreadable) there is nowhere to look: the
   // bare file name would be looked up in the current folder.
   const std::string folder = common::ProgramFolder();
-  if (!folder.empty() && platform::FileExists(common::Utf8ToSystem(folder + platform::kMySqlLibraryFile))) return true;
+  // A library that someone else could have put there, or could still change, counts as
+  // missing: loading it would run their code with the user's rights.
+  const std::string library = common::Utf8ToSystem(folder + platform::kMySqlLibraryFile);
+  if (!folder.empty() && platform::FileExists(library) && platform::IsTrustedFile(library)) return true;
   common::WriteLine("The libmySQL.dll could not be found.");
   return false;
 }

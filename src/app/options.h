@@ -32,7 +32,8 @@ bool CheckDatabaseParameters();
 // its own message on failure.
 bool CheckNamedExportParameters();
 
-// True when the MySQL client library file is in the program folder; otherwise prints
+// True when the MySQL client library file is in the program folder and no one but the
+// user and the administrator can change it (platform::IsTrustedFile); otherwise prints
 // "The libmySQL.dll could not be found.".
 bool CheckMySqlLibrary();
 

@@ -57,7 +57,8 @@ const ClientLibrary& LoadClientLibrary() {
   static std::optional<ClientLibrary> loaded;
   if (loaded) return *loaded;
   const std::string load_name = platform::MySqlLibraryLoadName(common::ProgramFolder());
-  void* library = platform::OpenLibrary(load_name);
+  // The presence check has judged the file already; it is judged again where it is loaded.
+  void* library = platform::IsTrustedFile(load_name) ? platform::OpenLibrary(load_name) : nullptr;
   std::optional<ClientLibrary> api;
   if (library != nullptr) api = BindAll(library);
   if (!api) {

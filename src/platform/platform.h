@@ -24,6 +24,13 @@ void InitialiseProcess();
 // the command line). The program keeps its own copy of the parameters.
 void ConcealArgument(char* argument, std::size_t offset);
 
+// The option whose value the process list must not show ("--pass="). On Linux with
+// glibc the value of every argument that begins with it is concealed before anything
+// else in the process runs, before the libraries' constructors and main; argv then points
+// at private copies, so main still reads the values. Elsewhere main conceals them with
+// ConcealArgument.
+extern const char kConcealedOption[];
+
 // Writes bytes to standard output, unconverted.
 void WriteStdout(std::string_view bytes);
 void FlushStdout();
@@ -135,6 +142,14 @@ int CompareTextIgnoringCase(const std::string& a, const std::string& b);
 // they need come from their own folder and the system's. OpenLibrary returns an opaque
 // handle or nullptr, also for a path that is not a full one.
 void* OpenLibrary(const std::string& path);
+
+// True when no one but the user and the system's administrator can change the file a
+// full path names: the file, each symbolic link on the way to it and every folder above
+// them belong to root or the user; the file and the folders holding the named path and
+// the file itself are not writable by group or others, and a folder further up only when
+// it is sticky (such as /tmp). On Windows the owners and access lists of the file and its
+// folder, where the file system keeps them. False for a missing file or a relative path.
+bool IsTrustedFile(const std::string& path);
 void* LibrarySymbol(void* library, const char* name);
 
 // The MySQL client library: the file looked for in the program folder, and the full path

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+const char kConcealedOption[] = "--pass=";
+
 bool IsAscii(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;

@@ -20,6 +20,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_common.h"
@@ -113,6 +114,56 @@ void ConcealArgument(char* argument, std::size_t offset) {
   const std::size_t length = std::strlen(argument);
   if (offset < length) std::memset(argument + offset, 'x', length - offset);
 }
+
+#ifdef __GLIBC__
+namespace {
+
+// The length of kConcealedOption when `argument` begins with it, otherwise 0.
+__attribute__((no_sanitize("address", "undefined"))) std::size_t ConcealedOptionLength(const char* argument) {
+  std::size_t length = 0;
+  for (; kConcealedOption[length] != '\0'; ++length) {
+    if (argument[length] != kConcealedOption[length]) return 0;
+  }
+  return length;
+}
+
+// The process list shows the argument memory from the moment the program starts, and the
+// libraries' own start-up code (the C++ runtime's above all) runs before main. glibc calls
+// the functions of an executable's pre-initialisation array first of all, with main's
+// arguments: this one moves each password argument to memory of its own, points argv at
+// the copy and overwrites the value where the process list reads it. It runs before the
+// sanitizers and the C runtime are set up, so it calls nothing but the mmap system call.
+__attribute__((no_sanitize("address", "undefined"))) void ConcealPasswordsAtStart(int argc, char** argv,
+                                                                                  char** /*envp*/) {
+  std::size_t total = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (ConcealedOptionLength(argv[i]) == 0) continue;
+    for (const char* c = argv[i]; *c != '\0'; ++c) ++total;
+    ++total;
+  }
+  if (total == 0) return;
+  void* memory = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return;  // main conceals them, a little later
+  char* copy = static_cast<char*>(memory);
+  for (int i = 1; i < argc; ++i) {
+    const std::size_t option_length = ConcealedOptionLength(argv[i]);
+    if (option_length == 0) continue;
+    char* const start = copy;
+    for (std::size_t at = 0; argv[i][at] != '\0'; ++at) {
+      *copy++ = argv[i][at];
+      if (at >= option_length) argv[i][at] = 'x';
+    }
+    *copy++ = '\0';
+    argv[i] = start;
+  }
+}
+
+using StartFunction = void (*)(int, char**, char**);
+
+}  // namespace
+
+[[gnu::section(".preinit_array"), gnu::used]] const StartFunction kConcealAtStart = &ConcealPasswordsAtStart;
+#endif
 
 std::string ProgramFilePath() {
   std::string path(4096, '\0');
@@ -278,6 +329,9 @@ ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::str
 
 namespace {
 
+// The read, write and execute bits of owner, group and others; not setuid, setgid, sticky.
+constexpr mode_t kPermissionBits = 0777;
+
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
@@ -296,29 +350,84 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The file a name stands for: a symbolic link is followed to its target (which need not
-// exist yet), unless the link may not be followed. In a world-writable sticky folder
-// (such as /tmp) only a link of the user's own or of the folder's owner is followed, the
-// rule Linux applies with protected_symlinks, so no one can point another user's export
-// at a file of that user's. Nullopt when a link may not be followed or the chain does
-// not end.
-std::optional<std::string> ResolveOutputLinks(std::string path) {
-  constexpr int kMostLinks = 40;
-  for (int i = 0; i < kMostLinks; ++i) {
-    struct stat link {};
-    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-    const std::string folder = FolderOf(path);
-    struct stat dir {};
-    if (stat(folder.c_str(), &dir) != 0) return std::nullopt;
-    const bool shared_sticky = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
-    if (shared_sticky && link.st_uid != geteuid() && link.st_uid != dir.st_uid) return std::nullopt;
-    std::string target(4096, '\0');
-    ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
-    target.resize(static_cast<size_t>(n));
-    path = target.front() == '/' ? target : folder + target;
+std::string ReadLink(const std::string& path) {
+  std::string target(4096, '\0');
+  const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::string();
+  target.resize(static_cast<size_t>(n));
+  return target;
+}
+
+// Puts the names of `path` on a stack of names still to walk, the first one on top.
+void PushNames(const std::string& path, std::vector<std::string>& names) {
+  std::vector<std::string> in_order;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) in_order.push_back(path.substr(start, end - start));
+    start = end + 1;
   }
-  return std::nullopt;
+  names.insert(names.end(), in_order.rbegin(), in_order.rend());
+}
+
+// Walks a path one name at a time, as the kernel does, following every symbolic link on
+// the way, and asks `allow(folder, entry)` about each entry it meets (the folder it
+// starts from, "/" or the current one, and each link target's root too: with itself as
+// the folder); a link is shown as a link, before it is followed. Returns the path with
+// every link resolved, or nullopt when `allow` refuses, a name on the way is missing or
+// no folder, or the links do not end. The last name may be missing when
+// `last_may_be_missing`.
+template <typename Allow>
+std::optional<std::string> WalkPath(const std::string& path, bool last_may_be_missing, Allow allow) {
+  constexpr int kMostLinks = 40;
+  std::vector<std::string> names;
+  PushNames(path, names);
+  std::string walked = !path.empty() && path.front() == '/' ? "/" : "";  // "" is the current folder
+  struct stat folder {};
+  const auto start_at = [&](const std::string& start) {
+    walked = start;
+    return stat(start.empty() ? "." : start.c_str(), &folder) == 0 && allow(folder, folder);
+  };
+  if (!start_at(walked)) return std::nullopt;
+  int links = 0;
+  while (!names.empty()) {
+    const std::string name = std::move(names.back());
+    names.pop_back();
+    std::string next = walked;
+    if (!next.empty() && next.back() != '/') next += '/';
+    next += name;
+    struct stat entry {};
+    if (lstat(next.c_str(), &entry) != 0) {
+      if (names.empty() && last_may_be_missing && errno == ENOENT) return next;
+      return std::nullopt;
+    }
+    if (!allow(folder, entry)) return std::nullopt;
+    if (S_ISLNK(entry.st_mode)) {
+      const std::string target = ReadLink(next);
+      if (target.empty() || ++links > kMostLinks) return std::nullopt;
+      PushNames(target, names);
+      if (target.front() == '/' && !start_at("/")) return std::nullopt;
+      continue;
+    }
+    walked = next;
+    if (names.empty()) break;
+    if (!S_ISDIR(entry.st_mode)) return std::nullopt;
+    folder = entry;
+  }
+  return walked.empty() ? std::string(".") : walked;
+}
+
+// The file an output name stands for: symbolic links are followed, in the folders of the
+// path as at its end, to a target that need not exist yet, except where a link may not be
+// followed. In a world-writable sticky folder (such as /tmp) only a link of the user's own
+// or of the folder's owner is followed, the rule Linux applies with protected_symlinks, so
+// no one can point another user's export at a file of that user's. Nullopt when a link
+// may not be followed, a folder is missing or the chain does not end.
+std::optional<std::string> ResolveOutputLinks(const std::string& path) {
+  return WalkPath(path, true, [](const struct stat& folder, const struct stat& entry) {
+    const bool shared_sticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !S_ISLNK(entry.st_mode) || !shared_sticky || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
+  });
 }
 
 // A short random name for the temporary file ("." + 10 letters or digits + ".tmp"), so
@@ -346,6 +455,9 @@ std::string RandomTemporaryName() {
 bool WriteInPlace(const std::string& path, std::string_view bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  // The kernel clears setuid and setgid on a write, but not for root.
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && (st.st_mode & ~kPermissionBits & 07777) != 0) fchmod(fd, st.st_mode & kPermissionBits);
   bool written = WriteAll(fd, bytes);
   return close(fd) == 0 && written;
 }
@@ -377,12 +489,13 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
   }
   bool written = WriteAll(fd, bytes);
   if (written && exists) {
-    // The old file's owner where allowed (its group at least), then its permission bits.
+    // The old file's owner where allowed (its group at least), then its permission bits
+    // without setuid, setgid and sticky: a chapter file is no program, and whoever made
+    // the old one could have set them to be handed our rights.
     if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      // Another owner than the old file's: its set-id bits would now grant our rights.
-      old.st_mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+      // Neither allowed: the new file keeps the user's own owner and group.
     }
-    written = fchmod(fd, old.st_mode & 07777) == 0;
+    written = fchmod(fd, old.st_mode & kPermissionBits) == 0;
   }
   if (close(fd) != 0) written = false;
   if (!written || rename(temp.c_str(), target.c_str()) != 0) {
@@ -439,6 +552,35 @@ int CompareTextIgnoringCase(const std::string& a, const std::string& b) {
   int result = std::wcscoll(wa.c_str(), wb.c_str());
   if (result == 0) result = wa.compare(wb);
   return result;
+}
+
+namespace {
+
+bool OwnedBySystemOrUser(const struct stat& st) { return st.st_uid == 0 || st.st_uid == geteuid(); }
+
+bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+// A folder that only root and the user can change.
+bool IsPrivateFolder(const std::string& folder) {
+  struct stat st {};
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && OwnedBySystemOrUser(st) && !WritableByOthers(st);
+}
+
+}  // namespace
+
+// As ssh's StrictModes judges the files it trusts, with links followed: every entry on the
+// way belongs to root or the user; a folder passed may be writable by others only when it
+// is sticky, where no one else can rename or replace the user's entry in it.
+bool IsTrustedFile(const std::string& path) {
+  if (path.empty() || path.front() != '/' || !IsPrivateFolder(FolderOf(path))) return false;
+  const std::optional<std::string> file =
+      WalkPath(path, false, [](const struct stat& /*folder*/, const struct stat& entry) {
+        return OwnedBySystemOrUser(entry) &&
+               !(S_ISDIR(entry.st_mode) && WritableByOthers(entry) && (entry.st_mode & S_ISVTX) == 0);
+      });
+  struct stat st {};
+  return file && lstat(file->c_str(), &st) == 0 && S_ISREG(st.st_mode) && OwnedBySystemOrUser(st) &&
+         !WritableByOthers(st) && IsPrivateFolder(FolderOf(*file));
 }
 
 void* OpenLibrary(const std::string& path) {

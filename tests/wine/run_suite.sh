@@ -112,6 +112,11 @@ mkdir -p "$work/prog" "$work/Prögramm" "$work/garbage" "$work/garbage-case"
 for d in prog Prögramm garbage garbage-case; do cp "$exe" "$work/$d/tessellaPilotCLI.exe"; done
 printf 'this is no library\r\n' >"$work/garbage/libmySQL.dll"
 printf 'this is no library\r\n' >"$work/garbage-case/LIBMYSQL.DLL"
+# A copy in a folder that everyone may write to, with a file planted as its library.
+mkdir -p "$work/shared"
+cp "$exe" "$work/shared/tessellaPilotCLI.exe"
+printf 'this is no library\r\n' >"$work/shared/libmySQL.dll"
+chmod 777 "$work/shared"
 program="$work/prog/tessellaPilotCLI.exe"
 
 # ---------------------------------------------------------------------------------------
@@ -431,7 +436,7 @@ win_locale=de_DE.UTF-8
 
 # ---------------------------------------------------------------------------------------
 # The MySQL client library: the file beside the program is looked for before any
-# database work, and loaded only when there.
+# database work, and loaded only when there and safe from other users.
 db_args=(--user=someone --pass=secret --mid=1)
 expect library-missing-database-mode "$no_library" "$program" "$win" "${db_args[@]}"
 expect library-missing-dvd-seven "$no_library" "$program" "$win" E: "$dvd_vts" "$dvd_title" --ogg=named "${db_args[@]}"
@@ -442,6 +447,9 @@ absent library-missing-no-xml "$win/named.xml"
 no_load=$'error: Can not load default MySQL library ("libmysql.dll" or "libmysql.dll"). Check your installation.\r\n'
 expect library-not-loadable "$no_load" "$work/garbage/tessellaPilotCLI.exe" "$win" "${db_args[@]}"
 expect library-not-loadable-other-case "$no_load" "$work/garbage-case/tessellaPilotCLI.exe" "$win" "${db_args[@]}"
+# Only a library that no one else may change is loaded: in a world-writable folder it
+# counts as missing, and no load is tried.
+expect library-in-shared-folder "$no_library" "$work/shared/tessellaPilotCLI.exe" "$win" "${db_args[@]}"
 
 # ---------------------------------------------------------------------------------------
 # The chapter database through a real client library: MariaDB Connector/C cross-built by
