@@ -64,8 +64,7 @@ std::vector<chapters::OggChapter> MovieOggChapters(const std::string& movie_id) 
     if (row.FieldInteger("version") == 2) break;
     const std::int32_t hidden = row.FieldInteger("hidden");
     if (hidden == 0) {
-      result.push_back(
-          {number, chapters::MillisecondTimecode(row.FieldText("stime")), row.FieldText("kapname")});
+      result.push_back({number, chapters::MillisecondTimecode(row.FieldText("stime")), row.FieldText("kapname")});
     }
     if (hidden != 1) ++number;
   }

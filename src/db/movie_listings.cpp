@@ -80,8 +80,7 @@ void ShowMovieInfo(const std::string& movie_id) {
     const std::string end = row.FieldText("etime");
     std::string times = row.FieldText("stime");
     if (!end.empty()) times += " - " + end;
-    std::string line =
-        row.FieldText("kapnr") + ". " + ToConsoleCodePage(row.FieldText("kapname")) + " {" + times + "}";
+    std::string line = row.FieldText("kapnr") + ". " + ToConsoleCodePage(row.FieldText("kapname")) + " {" + times + "}";
     if (row.FieldInteger("hidden") != 0) line += " hidden";
     WriteLine(line);
   }
@@ -100,9 +99,8 @@ void ListMoviesByRange(const std::string& range_start) {
 void ListMoviesByTitle(const std::string& title_beginning) {
   WriteLine(kListingHeading);
   WriteLine("");
-  Query& query =
-      RunQuery("SELECT fid,title,folge,time,kaps,typ FROM filme WHERE title LIKE " +
-               Quote(LiteralBackslashes(title_beginning) + "%") + " ORDER BY title LIMIT 0,200;");
+  Query& query = RunQuery("SELECT fid,title,folge,time,kaps,typ FROM filme WHERE title LIKE " +
+                          Quote(LiteralBackslashes(title_beginning) + "%") + " ORDER BY title LIMIT 0,200;");
   WriteMovieLines(query);
 }
 
