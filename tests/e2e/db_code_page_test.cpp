@@ -224,7 +224,8 @@ Seeded Seed(DatabaseBlock& block, int number) {
     chapters.push_back({1, static_cast<int>(k) + 1, kNames[k], start + "000000", "", 0});
     seeded.info.push_back(std::to_string(k + 1) + ". " + kNames[k] + " {" + start + "000000}");
     const std::string chapter = "CHAPTER0" + std::to_string(k);
-    seeded.ogg += chapter + "=" + start + "\r\n" + chapter + "NAME=" + kNames[k] + "\r\n";
+    seeded.ogg.append(chapter).append("=").append(start).append("\r\n");
+    seeded.ogg.append(chapter).append("NAME=").append(kNames[k]).append("\r\n");
     seeded.names += kNames[k] + "\r\n";
   }
   block.AddChapters(fid, chapters);
