@@ -425,6 +425,45 @@ INSTANTIATE_TEST_SUITE_P(DatabaseCodePage, LinuxCodePages,
                          ::testing::Range(0, static_cast<int>(std::size(kLinuxCodePages))),
                          [](const ::testing::TestParamInfo<int>& param) { return kLinuxCodePages[param.param].name; });
 
+// A program built for per-user accounts connects as the user: the account name and the
+// password typed in the code page reach the server's handshake in UTF-8.
+TEST(DatabaseCodePage, PerUserAccountsInLinuxCodePages) {
+  TESSELLA_NEED_DATABASE();
+  test_support::PrivateServer server({"--per-user"});
+  DatabaseBlock block(241, server.folder());
+  const std::vector<User> users = {{"jürgen241", "Käse-ß"}, {"юрий241", "пароль"}, {"ωμέγα241", "κωδικός€"}};
+  std::string add_users;
+  for (size_t i = 0; i < users.size(); ++i) {
+    add_users += "CALL tessella_add_user(" + SqlLiteral(users[i].name) + "," + SqlLiteral(users[i].password) +
+                 ",'localhost'," + std::to_string(2410 + i) + ",0);";
+  }
+  block.Root(add_users);
+  block.AddMovie(MovieRow{block.Fid(1), "Größe 241"});
+  const std::string listing =
+      "mid: title/episode playtime type chapters\r\n\r\n" + std::to_string(block.Fid(1)) + ": Größe 241   \r\n";
+
+  RunOptions options;
+  options.program = TESSELLA_PROGRAM_PER_USER;
+  int logins = 0;
+  for (const CodePage& code_page : kLinuxCodePages) {
+    if (std::setlocale(LC_ALL, code_page.locale) == nullptr) continue;
+    std::setlocale(LC_ALL, "C");
+    options.env["LC_ALL"] = code_page.locale;
+    for (const User& user : users) {
+      const auto name = InCharset(user.name, code_page.system);
+      const auto password = InCharset(user.password, code_page.system);
+      if (!name || !password) continue;
+      SCOPED_TRACE(std::string(code_page.name) + ", user " + user.name);
+      EXPECT_EQ(test_support::RunCliOn(
+                    server.folder(),
+                    {"--user=" + *name, "--pass=" + *password, "--range=" + std::to_string(block.Fid(1))}, options),
+                listing);
+      ++logins;
+    }
+  }
+  EXPECT_GE(logins, 7);
+}
+
 // The Windows code pages, one Wine prefix for all of them: LC_ALL chooses the code page
 // of each run.
 TEST(DatabaseCodePage, WindowsCodePagesUnderWine) {
