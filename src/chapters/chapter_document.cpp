@@ -5,7 +5,6 @@
 #include "chapters/chapter_uid.h"
 #include "chapters/output_file.h"
 #include "common/error.h"
-#include "common/text.h"
 
 namespace chapters {
 
@@ -42,9 +41,8 @@ ChapterDocument BuildDiscDocument(const ChapterTimeList& list, const std::vector
     atom.AddText("ChapterFlagEnabled", "1");
     if (names != nullptr && k < names->size()) {
       XmlElement& display = atom.AddChild("ChapterDisplay");
-      // Through the system code page, as every name from the database takes that road.
-      display.AddText("ChapterString", common::SystemToUtf8(common::Utf8ToSystem((*names)[k])));
-      display.AddText("ChapterLanguage", common::SystemToUtf8(common::Utf8ToSystem(language)));
+      display.AddText("ChapterString", (*names)[k]);
+      display.AddText("ChapterLanguage", std::string(language));
     }
   }
   return document;

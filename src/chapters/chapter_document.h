@@ -42,8 +42,8 @@ XmlElement& AddEdition(ChapterDocument& document);
 ChapterDocument BuildChapterXml(const ChapterTimeList& list);
 
 // The disc document with names: chapter k (its position in the list, notices counted)
-// gets a ChapterDisplay with names[k] (UTF-8, passed through the system code page) and
-// the language when the list is long enough.
+// gets a ChapterDisplay with names[k] (UTF-8, as it is) and the language when the list
+// is long enough.
 ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list, const std::vector<std::string>& names,
                                          std::string_view language);
 

@@ -7,7 +7,7 @@
 
 namespace common {
 
-// Text in the system code page (command-line parameters, database text) to UTF-8.
+// Text in the system code page (command-line parameters, the locale's texts) to UTF-8.
 std::string SystemToUtf8(std::string_view text);
 
 // UTF-8 to the system code page, for every file name right before it reaches the file

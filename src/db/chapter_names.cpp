@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "common/text.h"
 #include "db/chapter_rows.h"
 #include "db/database_context.h"
 
@@ -13,7 +12,7 @@ std::vector<std::string> GetChapterNames(const std::string& movie_id) {
   std::vector<std::string> names;
   for (const Query::Record row : QueryChapterRows("kapname,version,hidden", movie_id)) {
     if (row.FieldInteger("version") == 2) break;
-    if (row.FieldInteger("hidden") == 0) names.push_back(common::SystemToUtf8(row.FieldText("kapname")));
+    if (row.FieldInteger("hidden") == 0) names.push_back(row.FieldText("kapname"));
   }
   return names;
 }

@@ -2,12 +2,9 @@
 
 #include "common/error.h"
 #include "common/integer.h"
-#include "common/text.h"
 #include "db/built_in_settings.h"
-#include "db/client_charset.h"
 #include "db/client_library.h"
 #include "db/server_trust.h"
-#include "platform/platform.h"
 
 namespace db {
 
@@ -16,6 +13,10 @@ namespace {
 // A server that stops answering ends the run instead of holding it forever.
 constexpr unsigned kConnectTimeoutSeconds = 10;
 constexpr unsigned kReadWriteTimeoutSeconds = 60;
+
+// Every text goes to and comes from the server in UTF-8, whatever the system code page:
+// the program converts between that and the code pages itself, exactly.
+constexpr const char* kConnectionCharacterSet = "utf8mb4";
 
 // The authentication methods the client may use: those of real MariaDB and MySQL accounts
 // that never hand the password itself to the server. A server asking for another one (the
@@ -87,10 +88,7 @@ bool SameColumnName(std::string_view a, std::string_view b) {
 // Sets the connection's options; false when the library refuses one of them, for
 // example a library built without TLS.
 bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle, const ServerTrust& trust) {
-  // Texts from and to the server are in the system code page, as the rest of the program
-  // takes them.
-  const std::string charset = ClientCharsetFor(platform::SystemCodePageName());
-  bool accepted = api.options(handle, MYSQL_SET_CHARSET_NAME, charset.c_str()) == 0 &&
+  bool accepted = api.options(handle, MYSQL_SET_CHARSET_NAME, kConnectionCharacterSet) == 0 &&
                   api.options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds) == 0 &&
                   api.options(handle, MYSQL_OPT_READ_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
                   api.options(handle, MYSQL_OPT_WRITE_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
@@ -108,8 +106,9 @@ bool OpenChapterDatabase(const std::string& user_name, const std::string& passwo
   context.api = &LoadClientLibrary();
   const ClientLibrary& api = *context.api;
   const BuiltInSettings& settings = BuiltIn();
-  const std::string account = settings.per_user_accounts ? common::Utf8ToSystem(user_name) : settings.account;
-  const std::string secret = settings.per_user_accounts ? common::Utf8ToSystem(password) : settings.password;
+  // The user's name and password as typed, in UTF-8 like everything on this connection.
+  const std::string account = settings.per_user_accounts ? user_name : settings.account;
+  const std::string secret = settings.per_user_accounts ? password : settings.password;
   if (context.handle == nullptr) context.handle = api.init(nullptr);
   // Lives until the connection stands: the client library reads the CA file while it connects.
   const ServerTrust trust(settings);

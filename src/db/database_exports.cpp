@@ -20,7 +20,6 @@ namespace db {
 
 namespace {
 
-using common::SystemToUtf8;
 using common::Utf8ToSystem;
 
 // The Matroska document of every edition: an EditionEntry whenever a row's version
@@ -48,8 +47,8 @@ chapters::ChapterDocument BuildMovieDocument(const std::string& movie_id) {
     atom.AddText("ChapterFlagEnabled", "1");
     if (row.FieldInteger("hidden") == 0) {
       chapters::XmlElement& display = atom.AddChild("ChapterDisplay");
-      // Names arrive in the system code page, as for every reader of the database.
-      display.AddText("ChapterString", SystemToUtf8(row.FieldText("kapname")));
+      // Names arrive in UTF-8 and go into the document as stored.
+      display.AddText("ChapterString", row.FieldText("kapname"));
       display.AddText("ChapterLanguage", language);
     }
   }
@@ -65,8 +64,7 @@ std::vector<chapters::OggChapter> MovieOggChapters(const std::string& movie_id) 
     if (row.FieldInteger("version") == 2) break;
     const std::int32_t hidden = row.FieldInteger("hidden");
     if (hidden == 0) {
-      result.push_back(
-          {number, chapters::MillisecondTimecode(row.FieldText("stime")), SystemToUtf8(row.FieldText("kapname"))});
+      result.push_back({number, chapters::MillisecondTimecode(row.FieldText("stime")), row.FieldText("kapname")});
     }
     if (hidden != 1) ++number;
   }
@@ -83,7 +81,7 @@ std::string MovieNamesText(const std::string& movie_id) {
       if (editions.count() > 1) lines.emplace_back();
       lines.push_back("edition: " + std::to_string(editions.count()));
     }
-    if (row.FieldInteger("hidden") == 0) lines.push_back(common::AsOneLine(SystemToUtf8(row.FieldText("kapname"))));
+    if (row.FieldInteger("hidden") == 0) lines.push_back(common::AsOneLine(row.FieldText("kapname")));
   }
   if (editions.count() == 1) lines.erase(lines.begin());
   std::string text;

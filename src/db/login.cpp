@@ -1,7 +1,6 @@
 #include "db/login.h"
 
 #include "common/console.h"
-#include "common/text.h"
 #include "db/built_in_settings.h"
 #include "db/database_context.h"
 
@@ -17,9 +16,10 @@ std::string& StoredUserId() {
 }  // namespace
 
 bool LoginUser(const std::string& user_name, const std::string& password) {
-  std::string statement = "SELECT uid,level FROM users WHERE user=" + Quote(common::Utf8ToSystem(user_name));
+  // Both arrive in UTF-8, the connection's character set.
+  std::string statement = "SELECT uid,level FROM users WHERE user=" + Quote(user_name);
   // With per-user accounts the server has checked the password when it let the user in.
-  if (!BuiltIn().per_user_accounts) statement += " AND pass=" + Quote(common::Utf8ToSystem(password));
+  if (!BuiltIn().per_user_accounts) statement += " AND pass=" + Quote(password);
   statement += ";";
   Query& query = RunQuery(statement);
   if (query.RecordCount() != 1) return false;

@@ -10,7 +10,6 @@ namespace db {
 
 namespace {
 
-using common::SystemToUtf8;
 using common::ToConsoleCodePage;
 using common::WriteLine;
 
@@ -20,9 +19,9 @@ constexpr std::int64_t kRangeWidth = 200;
 // fid: title[ / episode] time type chapters
 void WriteMovieLines(const Query& query) {
   for (const Query::Record row : query) {
-    std::string line = row.FieldText("fid") + ": " + SystemToUtf8(row.FieldText("title"));
+    std::string line = row.FieldText("fid") + ": " + row.FieldText("title");
     const std::string episode = row.FieldText("folge");
-    if (!episode.empty()) line += " / " + SystemToUtf8(episode);
+    if (!episode.empty()) line += " / " + episode;
     line += " " + row.FieldText("time") + " " + MovieTypeName(row.FieldInteger("typ")) + " " + row.FieldText("kaps");
     WriteLine(line);
   }
@@ -60,9 +59,9 @@ std::string MovieTypeName(std::int32_t code) {
 void ShowMovieInfo(const std::string& movie_id) {
   const Query& movie = RunQuery("SELECT * FROM filme WHERE fid=" + Quote(movie_id) + ";");
   WriteLine("movie information:");
-  WriteLine("title   : " + ToConsoleCodePage(SystemToUtf8(movie.FieldText("title"))));
-  WriteLine("episode : " + ToConsoleCodePage(SystemToUtf8(movie.FieldText("folge"))));
-  WriteLine("note    : " + ToConsoleCodePage(SystemToUtf8(movie.FieldText("notiz"))));
+  WriteLine("title   : " + ToConsoleCodePage(movie.FieldText("title")));
+  WriteLine("episode : " + ToConsoleCodePage(movie.FieldText("folge")));
+  WriteLine("note    : " + ToConsoleCodePage(movie.FieldText("notiz")));
   WriteLine("type    : " + MovieTypeName(movie.FieldInteger("typ")));
   WriteLine("language: " + movie.FieldText("sprache"));
   WriteLine("rank    : " + movie.FieldText("rang"));
@@ -81,8 +80,7 @@ void ShowMovieInfo(const std::string& movie_id) {
     const std::string end = row.FieldText("etime");
     std::string times = row.FieldText("stime");
     if (!end.empty()) times += " - " + end;
-    std::string line =
-        row.FieldText("kapnr") + ". " + ToConsoleCodePage(SystemToUtf8(row.FieldText("kapname"))) + " {" + times + "}";
+    std::string line = row.FieldText("kapnr") + ". " + ToConsoleCodePage(row.FieldText("kapname")) + " {" + times + "}";
     if (row.FieldInteger("hidden") != 0) line += " hidden";
     WriteLine(line);
   }
@@ -101,9 +99,8 @@ void ListMoviesByRange(const std::string& range_start) {
 void ListMoviesByTitle(const std::string& title_beginning) {
   WriteLine(kListingHeading);
   WriteLine("");
-  Query& query =
-      RunQuery("SELECT fid,title,folge,time,kaps,typ FROM filme WHERE title LIKE " +
-               Quote(LiteralBackslashes(common::Utf8ToSystem(title_beginning)) + "%") + " ORDER BY title LIMIT 0,200;");
+  Query& query = RunQuery("SELECT fid,title,folge,time,kaps,typ FROM filme WHERE title LIKE " +
+                          Quote(LiteralBackslashes(title_beginning) + "%") + " ORDER BY title LIMIT 0,200;");
   WriteMovieLines(query);
 }
 

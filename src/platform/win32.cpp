@@ -434,11 +434,6 @@ std::string Utf8ToSystem(std::string_view text) {
   return FromWide(ToWide(text, CP_UTF8), CP_ACP);
 }
 
-std::string SystemCodePageName() {
-  const UINT code_page = GetACP();
-  return code_page == CP_UTF8 ? std::string("UTF-8") : "CP" + std::to_string(code_page);
-}
-
 // The console shows the OEM code page, which differs from the ANSI one on most systems.
 // When CharToOemA fails the ANSI text is the best there is.
 std::string Utf8ToConsole(std::string_view text) {

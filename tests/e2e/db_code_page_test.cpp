@@ -1,84 +1,504 @@
-// The chapter database under a system code page other than UTF-8 (here ISO-8859-1): what
-// the user types arrives in that code page, the names stored on the server (utf8mb4)
-// reach the console in it and the chapter files in UTF-8, whatever character set the
-// client library would choose by itself.
+// Chapter names from the database in every code page the program's users work in: Linux
+// locales of many character sets and Windows ANSI code pages (the .exe under Wine), against
+// the real server. Names hold the euro sign, German quotes and dashes, umlauts, Greek,
+// Cyrillic and Japanese. In each code page:
+// - the OGG, names and XML exports, and the named Blu-ray exports, write the stored UTF-8
+//   bytes, whatever the code page holds;
+// - the movie information shows every character the console code page has;
+// - users whose name or password holds letters of the code page log in with them typed
+//   in it, and a title typed in it finds its movie;
+// - each export leaves its log row.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "fixtures/mpls_builder.h"
 #include "support/database.h"
+#include "support/run_program.h"
 #include "support/test_files.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 using test_support::ChapterRow;
 using test_support::DatabaseBlock;
 using test_support::MovieRow;
+using test_support::ProgramResult;
 using test_support::ReadFile;
-using test_support::RunCliOn;
 using test_support::RunOptions;
+using test_support::RunProgram;
 using test_support::SqlLiteral;
 using test_support::TempDir;
 
-TEST(DatabaseCodePage, Latin1ConsoleAndUtf8Files) {
-  TESSELLA_NEED_DATABASE();
-  if (std::setlocale(LC_ALL, "de_DE.ISO-8859-1") == nullptr) GTEST_SKIP() << "locale de_DE.ISO-8859-1 not generated";
-  std::setlocale(LC_ALL, "C");
+struct CodePage {
+  const char* name;
+  const char* locale;   // LC_ALL of the runs (under Wine it picks the ANSI and OEM code pages)
+  const char* system;   // the system code page, as iconv names it
+  const char* console;  // the console's code page
+};
 
-  DatabaseBlock block(161);
-  block.AddUser("J\xC3\xBCrgen161", "p\xC3\xA4ss");  // Jürgen161, päss
-  MovieRow movie{block.Fid(1), "T\xC3\xBCr"};        // Tür
-  movie.folge = SqlLiteral(
-      "Gr\xC3\xB6\xC3\x9F"
-      "e");  // Größe
-  movie.version = "1";
-  block.AddMovie(movie);
-  block.AddChapters(block.Fid(1), {{1, 1, "Caf\xC3\xA9", "00:00:00.000000000", "", 0},  // Café
-                                   {1, 2,
-                                    "\xC3\x9C"
-                                    "ber",
-                                    "00:05:00.000000000", "", 0}});  // Über
+constexpr CodePage kLinuxCodePages[] = {
+    {"UTF8", "C.UTF-8", "UTF-8", "UTF-8"},
+    {"Latin1", "de_DE.ISO-8859-1", "ISO-8859-1", "ISO-8859-1"},
+    {"Latin9", "de_DE.ISO-8859-15", "ISO-8859-15", "ISO-8859-15"},
+    {"Greek", "el_GR.ISO-8859-7", "ISO-8859-7", "ISO-8859-7"},
+    {"Turkish", "tr_TR.ISO-8859-9", "ISO-8859-9", "ISO-8859-9"},
+    {"Koi8r", "ru_RU.KOI8-R", "KOI8-R", "KOI8-R"},
+    {"EucJp", "ja_JP.EUC-JP", "EUC-JP", "EUC-JP"},
+};
 
+constexpr CodePage kWindowsCodePages[] = {
+    {"1252", "de_DE.UTF-8", "CP1252", "CP850"}, {"1253", "el_GR.UTF-8", "CP1253", "CP737"},
+    {"1254", "tr_TR.UTF-8", "CP1254", "CP857"}, {"1251", "ru_RU.UTF-8", "CP1251", "CP866"},
+    {"932", "ja_JP.UTF-8", "CP932", "CP932"},
+};
+
+// Text from one character set in another; nullopt when a character of it is not in the
+// target.
+std::optional<std::string> Convert(const std::string& text, const std::string& from, const std::string& to) {
+  iconv_t cd = iconv_open(to.c_str(), from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;  // NOLINT(performance-no-int-to-ptr): iconv's value
+  std::string out(text.size() * 4 + 8, '\0');
+  char* in_ptr = const_cast<char*>(text.data());
+  size_t in_left = text.size();
+  char* out_ptr = out.data();
+  size_t out_left = out.size();
+  const bool converted = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1) &&
+                         iconv(cd, nullptr, nullptr, &out_ptr, &out_left) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (!converted) return std::nullopt;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// UTF-8 text in `charset`.
+std::optional<std::string> InCharset(const std::string& utf8, const std::string& charset) {
+  return Convert(utf8, "UTF-8", charset);
+}
+
+// The UTF-8 characters of a text.
+std::vector<std::string> Characters(const std::string& utf8) {
+  std::vector<std::string> characters;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !characters.empty()) {
+      characters.back() += c;
+    } else {
+      characters.emplace_back(1, c);
+    }
+  }
+  return characters;
+}
+
+// A console line as expected: each character in the console's bytes, or nullopt where
+// the console code page lacks it and the platform puts its substitute.
+using ConsoleLine = std::vector<std::optional<std::string>>;
+
+ConsoleLine InConsole(const std::string& utf8, const CodePage& code_page) {
+  ConsoleLine line;
+  for (const std::string& character : Characters(utf8)) line.push_back(InCharset(character, code_page.console));
+  return line;
+}
+
+// Whether `actual` is the line, each substitute being `substitute` or, without one, one
+// or two bytes (Windows maps a character to a look-alike of its OEM code page where it
+// has one).
+bool Matches(std::string_view actual, const ConsoleLine& line, const std::optional<std::string>& substitute,
+             size_t piece = 0) {
+  if (piece == line.size()) return actual.empty();
+  if (line[piece] || substitute) {
+    const std::string& bytes = line[piece] ? *line[piece] : *substitute;
+    return actual.substr(0, bytes.size()) == bytes && Matches(actual.substr(bytes.size()), line, substitute, piece + 1);
+  }
+  for (size_t length = 1; length <= 2 && length <= actual.size(); ++length) {
+    if (Matches(actual.substr(length), line, substitute, piece + 1)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F) {
+      out += c;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// The values of every <ChapterString> of a document, in order.
+std::vector<std::string> ChapterStrings(const std::string& xml) {
+  std::vector<std::string> strings;
+  const std::string open = "<ChapterString>";
+  for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    strings.push_back(xml.substr(at, xml.find("</ChapterString>", at) - at));
+  }
+  return strings;
+}
+
+// The stored names: one of each kind of letter.
+const std::vector<std::string> kNames = {"Preis 5 €", "Teil 1 – „Anfang“", "Über Größe", "Ωμέγα", "Жизнь", "日本語"};
+
+struct User {
+  std::string name;
+  std::string password;
+};
+
+// The movies and users of one block of the database, with the texts the runs expect.
+struct Seeded {
+  std::vector<User> users;
+  std::vector<std::string> titles;  // a movie with each, in fid order from the block's first
+  std::string range_listing;        // the listing of all of them
+  std::vector<std::string> info;    // the movie information of the first, as UTF-8 lines
+  std::string ogg;                  // its OGG chapters, from the database and from the disc alike
+  std::string names;                // its names list
+};
+
+Seeded Seed(DatabaseBlock& block, int number) {
+  Seeded seeded;
+  const std::string n = std::to_string(number);
+  seeded.users = {{"Jürgen" + n, "Käse-ß"}, {"Γιώργος" + n, "κωδικός"}, {"Юрий" + n, "пароль"},
+                  {"Şükrü" + n, "şifre"},   {"太郎" + n, "秘密"},       {"euro" + n, "preis€"}};
+  for (const User& user : seeded.users) block.AddUser(user.name, user.password);
+
+  seeded.titles = {"Überfahrt " + n, "Ωκεανός " + n, "Жизнь " + n, "日本の夏 " + n, "Şeker " + n};
+  seeded.range_listing = "mid: title/episode playtime type chapters\r\n\r\n";
+  for (size_t i = 0; i < seeded.titles.size(); ++i) {
+    const int fid = block.Fid(static_cast<int>(i) + 1);
+    MovieRow movie{fid, seeded.titles[i]};
+    movie.typ = i == 0 ? "1" : "2";
+    movie.time = SqlLiteral("01:40:00");
+    movie.kaps = i == 0 ? "6" : "1";
+    movie.version = "1";
+    if (i == 0) {
+      movie.folge = SqlLiteral("Teil 1 – „Anfang“");
+      movie.notiz = SqlLiteral("Größe € – Ωμέγα Жизнь 日本");
+      movie.sprache = SqlLiteral("German");
+    }
+    block.AddMovie(movie);
+    seeded.range_listing += std::to_string(fid) + ": " + seeded.titles[i] + (i == 0 ? " / Teil 1 – „Anfang“" : "") +
+                            " 01:40:00 " + (i == 0 ? "Blu-Ray 6" : "DVD 1") + "\r\n";
+  }
+
+  const int fid = block.Fid(1);
+  std::vector<ChapterRow> chapters;
+  seeded.info = {"movie information:",
+                 "title   : " + seeded.titles[0],
+                 "episode : Teil 1 – „Anfang“",
+                 "note    : Größe € – Ωμέγα Жизнь 日本",
+                 "type    : Blu-Ray",
+                 "language: German",
+                 "rank    : ",
+                 "playtime: 01:40:00",
+                 "editions: 1",
+                 "chapters: 6"};
+  for (size_t k = 0; k < kNames.size(); ++k) {
+    const std::string start = "00:0" + std::to_string(k) + ":00.000";
+    chapters.push_back({1, static_cast<int>(k) + 1, kNames[k], start + "000000", "", 0});
+    seeded.info.push_back(std::to_string(k + 1) + ". " + kNames[k] + " {" + start + "000000}");
+    const std::string chapter = "CHAPTER0" + std::to_string(k);
+    seeded.ogg.append(chapter).append("=").append(start).append("\r\n");
+    seeded.ogg.append(chapter).append("NAME=").append(kNames[k]).append("\r\n");
+    seeded.names += kNames[k] + "\r\n";
+  }
+  block.AddChapters(fid, chapters);
+  return seeded;
+}
+
+// A disc whose playlist 00800 has six chapters a minute apart, like the first movie.
+void WriteDisc(const fs::path& disc) {
+  fixtures::MplsPlaylist playlist;
+  fixtures::MplsPlayItem item;
+  item.out = fixtures::Ticks(600);
+  playlist.items.push_back(item);
+  for (std::uint32_t k = 0; k < kNames.size(); ++k)
+    playlist.marks.push_back(fixtures::EntryMark(0, fixtures::Ticks(60 * k)));
+  fixtures::WriteMpls(disc / "BDMV/PLAYLIST/00800.mpls", playlist);
+}
+
+// How one platform's program is started in a code page.
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Runs the program with LC_ALL set to the code page's locale in `cwd`; what it printed.
+  virtual std::string Run(const CodePage& code_page, const std::vector<std::string>& args, const fs::path& cwd) = 0;
+  // The disc folder as the program takes it.
+  virtual std::string DiscPath(const fs::path& folder) const = 0;
+  // The console's substitute for a character its code page lacks; nullopt where the
+  // platform picks a look-alike.
+  virtual std::optional<std::string> Substitute() const = 0;
+};
+
+class LinuxLauncher : public Launcher {
+ public:
+  explicit LinuxLauncher(std::string server_folder) : server_folder_(std::move(server_folder)) {}
+  std::string Run(const CodePage& code_page, const std::vector<std::string>& args, const fs::path& cwd) override {
+    RunOptions options;
+    options.cwd = cwd;
+    options.env.emplace("LC_ALL", code_page.locale);
+    return test_support::RunCliOn(server_folder_, args, options);
+  }
+  std::string DiscPath(const fs::path& folder) const override { return (folder / "BDMV").string(); }
+  std::optional<std::string> Substitute() const override { return "?"; }
+
+ private:
+  std::string server_folder_;
+};
+
+// The .exe with the Windows client library beside it, under Wine, reaching the server
+// by TCP on the built-in host "localhost".
+class WineLauncher : public Launcher {
+ public:
+  WineLauncher(const fs::path& program_folder, const std::string& wine_dir, const std::string& server_folder)
+      : program_(program_folder / "tessellaPilotCLI.exe") {
+    RunOptions options;
+    options.program = test_support::SourcePath("scripts/wine-prefix");
+    const ProgramResult env = RunProgram({"env", wine_dir}, options);
+    std::istringstream lines(env.out);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t equals = line.find('=');
+      if (equals != std::string::npos) env_.emplace(line.substr(0, equals), line.substr(equals + 1));
+    }
+    std::string port = ReadFile(fs::path(server_folder) / "port");
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+    env_.emplace("MYSQL_TCP_PORT", port);
+    std::istringstream path(env_["PATH"]);
+    for (std::string folder; std::getline(path, folder, ':');) {
+      if (fs::exists(fs::path(folder) / "wine64")) {
+        wine_ = fs::path(folder) / "wine64";
+        break;
+      }
+    }
+  }
+  std::string Run(const CodePage& code_page, const std::vector<std::string>& args, const fs::path& cwd) override {
+    RunOptions options;
+    options.cwd = cwd;
+    options.program = wine_;
+    options.env = env_;
+    options.env["LC_ALL"] = code_page.locale;
+    // Wine hands the program its arguments in the ANSI code page, converted from the
+    // Linux locale's UTF-8: what Windows users type arrives so.
+    std::vector<std::string> wine_args{program_.string()};
+    for (const std::string& arg : args) wine_args.push_back(Convert(arg, code_page.system, "UTF-8").value_or(arg));
+    const ProgramResult result = RunProgram(wine_args, options);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+    return result.out;
+  }
+  std::string DiscPath(const fs::path& folder) const override {
+    std::string path = "Z:" + (folder / "BDMV").string();
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    return path;
+  }
+  std::optional<std::string> Substitute() const override { return std::nullopt; }
+
+ private:
+  fs::path program_;
+  fs::path wine_;
+  std::map<std::string, std::string> env_;
+};
+
+// Every check of one code page, run with the users and movies of `seeded`.
+void CheckCodePage(const CodePage& code_page, Launcher& launcher, const DatabaseBlock& block, const Seeded& seeded) {
+  SCOPED_TRACE(std::string("code page ") + code_page.name + " (" + code_page.locale + ")");
   TempDir dir;
-  RunOptions options;
-  options.cwd = dir.path();
-  options.env.emplace("LC_ALL", "de_DE.ISO-8859-1");
-  const std::string fid = std::to_string(block.Fid(1));
-  // The parameters as a Latin-1 console passes them.
-  const std::string user = "--user=J\xFCrgen161";
-  const std::string pass = "--pass=p\xE4ss";
+  WriteDisc(dir.path() / "disc");
 
-  EXPECT_EQ(RunCliOn(block.server_folder(), {user, pass, "--title=T\xFC"}, options),
-            "mid: title/episode playtime type chapters\r\n\r\n" + fid +
-                ": T\xC3\xBCr / Gr\xC3\xB6\xC3\x9F"
-                "e   \r\n");
-  const std::string info = RunCliOn(block.server_folder(), {user, pass, "--mid=" + fid}, options);
-  EXPECT_NE(info.find("title   : T\xFCr\r\nepisode : Gr\xF6\xDF"
-                      "e\r\n"),
-            std::string::npos)
-      << info;
-  EXPECT_NE(info.find("1. Caf\xE9 {00:00:00.000000000}\r\n2. \xDC"
-                      "ber {00:05:00.000000000}\r\n"),
-            std::string::npos)
-      << info;
+  // Every user whose name and password the code page can type logs in with them and
+  // sees the movies; at least one of them has a letter beyond ASCII.
+  std::optional<std::pair<std::string, std::string>> login;
+  for (const User& user : seeded.users) {
+    const auto name = InCharset(user.name, code_page.system);
+    const auto password = InCharset(user.password, code_page.system);
+    if (!name || !password) continue;
+    SCOPED_TRACE("user " + user.name);
+    const std::pair<std::string, std::string> typed{"--user=" + *name, "--pass=" + *password};
+    EXPECT_EQ(
+        launcher.Run(code_page, {typed.first, typed.second, "--range=" + std::to_string(block.Fid(1))}, dir.path()),
+        seeded.range_listing);
+    if (!login) login = typed;
+  }
+  ASSERT_TRUE(login) << "no user's name and password in the code page";
+  const std::vector<std::string> as_user{login->first, login->second};
+  auto with_user = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), as_user.begin(), as_user.end());
+    return args;
+  };
 
-  EXPECT_EQ(RunCliOn(block.server_folder(), {user, pass, "--mid=" + fid, "--ogg=kapitel"}, options), "");
-  EXPECT_EQ(ReadFile(dir.path() / "kapitel.txt"),
-            "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Caf\xC3\xA9\r\n"
-            "CHAPTER01=00:05:00.000\r\nCHAPTER01NAME=\xC3\x9C"
-            "ber\r\n");
-  EXPECT_EQ(RunCliOn(block.server_folder(), {user, pass, "--mid=" + fid, "--xml=kapitel"}, options), "");
-  const std::string xml = ReadFile(dir.path() / "kapitel.xml");
-  EXPECT_NE(xml.find("<ChapterString>Caf\xC3\xA9</ChapterString>"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<ChapterString>\xC3\x9C"
-                     "ber</ChapterString>"),
-            std::string::npos)
-      << xml;
+  // A title typed in the code page finds its movie.
+  int searched = 0;
+  for (size_t i = 0; i < seeded.titles.size(); ++i) {
+    const auto title = InCharset(seeded.titles[i], code_page.system);
+    if (!title) continue;
+    ++searched;
+    const std::string fid = std::to_string(block.Fid(static_cast<int>(i) + 1));
+    const std::string listing = launcher.Run(code_page, with_user({"--title=" + *title}), dir.path());
+    EXPECT_NE(listing.find("\r\n" + fid + ": " + seeded.titles[i] + " "), std::string::npos) << Printable(listing);
+    EXPECT_EQ(Lines(listing).size(), 3u) << Printable(listing);
+  }
+  EXPECT_GT(searched, 0) << "no title with letters of the code page";
 
+  // The movie information in the console's code page.
+  const std::vector<std::string> info =
+      Lines(launcher.Run(code_page, with_user({"--mid=" + std::to_string(block.Fid(1))}), dir.path()));
+  ASSERT_EQ(info.size(), seeded.info.size());
+  for (size_t i = 0; i < info.size(); ++i) {
+    EXPECT_TRUE(Matches(info[i], InConsole(seeded.info[i], code_page), launcher.Substitute()))
+        << "line " << i << ": " << Printable(info[i]) << " for " << seeded.info[i];
+  }
+
+  // The exports: each file holds the stored names, each export prints nothing and logs.
+  const size_t logs_before = block.LogRows().size();
+  const std::string mid = "--mid=" + std::to_string(block.Fid(1));
+  const std::string disc = launcher.DiscPath(dir.path() / "disc");
+  EXPECT_EQ(launcher.Run(code_page, with_user({mid, "--ogg=db"}), dir.path()), "");
+  EXPECT_EQ(ReadFile(dir.path() / "db.txt"), seeded.ogg);
+  EXPECT_EQ(launcher.Run(code_page, with_user({mid, "--names=db"}), dir.path()), "");
+  EXPECT_EQ(ReadFile(dir.path() / "db.txt"), seeded.names);
+  EXPECT_EQ(launcher.Run(code_page, with_user({mid, "--xml=db"}), dir.path()), "");
+  EXPECT_EQ(ChapterStrings(ReadFile(dir.path() / "db.xml")), kNames);
+  EXPECT_EQ(launcher.Run(code_page, {disc, "00800", "--ogg=bd", as_user[0], as_user[1], mid}, dir.path()), "");
+  EXPECT_EQ(ReadFile(dir.path() / "bd.txt"), seeded.ogg);
+  EXPECT_EQ(launcher.Run(code_page, {disc, "00800", "--xml=bd", as_user[0], as_user[1], mid}, dir.path()), "");
+  EXPECT_EQ(ChapterStrings(ReadFile(dir.path() / "bd.xml")), kNames);
+
+  // One row per export, the locale's time text (Greek or Japanese letters in some) in
+  // UTF-8 like the rest.
   const auto logs = block.LogRows();
-  ASSERT_EQ(logs.size(), 2u);
-  EXPECT_EQ(logs[0].at(3), "fid=" + fid + ":down>CLI:ogg");
+  ASSERT_EQ(logs.size(), logs_before + 5);
+  const std::string fid = std::to_string(block.Fid(1));
+  const char* const forms[] = {"ogg", "names", "xml", "BD>ogg", "BD>xml"};
+  for (size_t i = 0; i < 5; ++i) {
+    const auto& row = logs[logs_before + i];
+    EXPECT_EQ(row.at(3), "fid=" + fid + ":down>CLI:" + forms[i]);
+    EXPECT_EQ(row.at(2).find('?'), std::string::npos) << Printable(row.at(2));
+    EXPECT_TRUE(InCharset(row.at(2), "UTF-16LE")) << Printable(row.at(2));
+  }
+}
+
+class LinuxCodePages : public ::testing::TestWithParam<int> {};
+
+TEST_P(LinuxCodePages, NamesIntactAndUsersFound) {
+  TESSELLA_NEED_DATABASE();
+  const CodePage& code_page = kLinuxCodePages[GetParam()];
+  if (std::setlocale(LC_ALL, code_page.locale) == nullptr) {
+    GTEST_SKIP() << "locale " << code_page.locale << " not generated (scripts/install-deps does that)";
+  }
+  std::setlocale(LC_ALL, "C");
+  const int number = 231 + GetParam();
+  DatabaseBlock block(number);
+  const Seeded seeded = Seed(block, number);
+  LinuxLauncher launcher(block.server_folder());
+  CheckCodePage(code_page, launcher, block, seeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(DatabaseCodePage, LinuxCodePages,
+                         ::testing::Range(0, static_cast<int>(std::size(kLinuxCodePages))),
+                         [](const ::testing::TestParamInfo<int>& param) { return kLinuxCodePages[param.param].name; });
+
+// A program built for per-user accounts connects as the user: the account name and the
+// password typed in the code page reach the server's handshake in UTF-8.
+TEST(DatabaseCodePage, PerUserAccountsInLinuxCodePages) {
+  TESSELLA_NEED_DATABASE();
+  test_support::PrivateServer server({"--per-user"});
+  DatabaseBlock block(241, server.folder());
+  const std::vector<User> users = {{"jürgen241", "Käse-ß"}, {"юрий241", "пароль"}, {"ωμέγα241", "κωδικός€"}};
+  std::string add_users;
+  for (size_t i = 0; i < users.size(); ++i) {
+    add_users += "CALL tessella_add_user(" + SqlLiteral(users[i].name) + "," + SqlLiteral(users[i].password) +
+                 ",'localhost'," + std::to_string(2410 + i) + ",0);";
+  }
+  block.Root(add_users);
+  block.AddMovie(MovieRow{block.Fid(1), "Größe 241"});
+  const std::string listing =
+      "mid: title/episode playtime type chapters\r\n\r\n" + std::to_string(block.Fid(1)) + ": Größe 241   \r\n";
+
+  RunOptions options;
+  options.program = TESSELLA_PROGRAM_PER_USER;
+  int logins = 0;
+  for (const CodePage& code_page : kLinuxCodePages) {
+    if (std::setlocale(LC_ALL, code_page.locale) == nullptr) continue;
+    std::setlocale(LC_ALL, "C");
+    options.env["LC_ALL"] = code_page.locale;
+    for (const User& user : users) {
+      const auto name = InCharset(user.name, code_page.system);
+      const auto password = InCharset(user.password, code_page.system);
+      if (!name || !password) continue;
+      SCOPED_TRACE(std::string(code_page.name) + ", user " + user.name);
+      EXPECT_EQ(test_support::RunCliOn(
+                    server.folder(),
+                    {"--user=" + *name, "--pass=" + *password, "--range=" + std::to_string(block.Fid(1))}, options),
+                listing);
+      ++logins;
+    }
+  }
+  EXPECT_GE(logins, 7);
+}
+
+// The Windows code pages, one Wine prefix for all of them: LC_ALL chooses the code page
+// of each run.
+TEST(DatabaseCodePage, WindowsCodePagesUnderWine) {
+  TESSELLA_NEED_DATABASE();
+  const std::string exe = TESSELLA_WINDOWS_EXE;
+  const char* client = std::getenv("TESSELLA_WINE_CLIENT_DLL");
+  if (exe.empty() || client == nullptr || *client == '\0') {
+    GTEST_SKIP() << "needs the cross-built .exe (TESSELLA_WINDOWS_EXE) and TESSELLA_WINE_CLIENT_DLL";
+  }
+  TempDir dir;
+  fs::create_directories(dir.path() / "prog");
+  fs::copy_file(exe, dir.path() / "prog/tessellaPilotCLI.exe");
+  fs::copy_file(client, dir.path() / "prog/libmySQL.dll");
+
+  // A prepared prefix (TESSELLA_WINE_DIR) or one of this test's own, stopped at the end.
+  const char* given = std::getenv("TESSELLA_WINE_DIR");
+  const std::string wine_dir = given != nullptr && *given != '\0' ? given : dir / "wine";
+  RunOptions script;
+  script.program = test_support::SourcePath("scripts/wine-prefix");
+  const ProgramResult started = RunProgram({"start", wine_dir}, script);
+  ASSERT_EQ(started.exit_code, 0) << started.err;
+  struct StopPrefix {
+    const RunOptions& script;
+    const std::string& wine_dir;
+    bool own;
+    ~StopPrefix() {
+      if (own) RunProgram({"stop", wine_dir}, script);
+    }
+  } stop{script, wine_dir, given == nullptr || *given == '\0'};
+
+  const int number = 240;
+  DatabaseBlock block(number);
+  const Seeded seeded = Seed(block, number);
+  WineLauncher launcher(dir.path() / "prog", wine_dir, block.server_folder());
+  for (const CodePage& code_page : kWindowsCodePages) CheckCodePage(code_page, launcher, block, seeded);
 }
 
 }  // namespace

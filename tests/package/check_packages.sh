@@ -6,12 +6,15 @@
 # PACKAGE_DIR holds what scripts/package wrote; LINUX_BUILD is a configured and built plain
 # build of the same source, whose program gives the reference outputs. Checks:
 # - the Debian package: dpkg -i installs it (dpkg -r removes it at the end); the installed
-#   program from PATH lists and exports the sample discs as the built program does and,
+#   program from PATH lists and exports the sample discs the package installed (the same
+#   files as samples/) as the built program does the source's and,
 #   against a private server with the sample chapter database, shows a movie and writes a
 #   named export with its log row; the man page renders without warnings;
-# - cmake --install into a prefix given only at install time: its database mode works;
-# - the Windows zip: unpacked into a new folder, its .exe with its own libmySQL.dll shows
-#   a movie and writes a named export under Wine; the DLL imports only Windows' own DLLs
+# - cmake --install into a prefix given only at install time: its database mode works and
+#   the sample discs are there;
+# - the Windows zip: unpacked into a new folder, it holds the sample discs; its .exe with
+#   its own libmySQL.dll shows a movie and writes a named export of the zip's sample
+#   Blu-ray under Wine; the DLL imports only Windows' own DLLs
 #   (Secur32 and CRYPT32 among them); the .exe carries its version and is below 4 MB.
 # The private server has a certificate from the test CA (build-test-ca/), so the packages
 # and LINUX_BUILD must be built trusting it (-DTESSELLA_DB_TLS_CA=build-test-ca/ca.pem, as
@@ -93,19 +96,25 @@ fi
 if [ "$installed" = 1 ]; then
   check "the installed program is on PATH" test "$(command -v tessellaPilotCLI)" = /usr/bin/tessellaPilotCLI
   check "the client library link is installed" test -e /usr/lib/tessellapilotcli/libmariadb.so.3
+  installed_samples=/usr/share/tessellapilotcli/samples
+  check "the package's sample discs are the source's" \
+    diff -r "$root/samples/BLURAY" "$installed_samples/BLURAY" -q
+  check "the package's sample DVD is the source's" diff -r "$root/samples/DVD" "$installed_samples/DVD" -q
+  installed_bd=$installed_samples/BLURAY/BDMV
+  installed_dvd=$installed_samples/DVD/VIDEO_TS
   mkdir -p "$work/deb"
-  run_in "$work/deb" "$work/deb/bd-listing" tessellaPilotCLI "$bd"
+  run_in "$work/deb" "$work/deb/bd-listing" tessellaPilotCLI "$installed_bd"
   same deb-bd-listing "$work/ref/bd-listing" "$work/deb/bd-listing"
-  run_in "$work/deb" "$work/deb/dvd-listing" tessellaPilotCLI "$dvd"
+  run_in "$work/deb" "$work/deb/dvd-listing" tessellaPilotCLI "$installed_dvd"
   same deb-dvd-listing "$work/ref/dvd-listing" "$work/deb/dvd-listing"
-  run_in "$work/deb" "$work/deb/export" tessellaPilotCLI "$bd" 00800 --xml=film
+  run_in "$work/deb" "$work/deb/export" tessellaPilotCLI "$installed_bd" 00800 --xml=film
   same deb-xml-export "$work/ref/film.xml" "$work/deb/film.xml"
-  run_in "$work/deb" "$work/deb/dvd-export" tessellaPilotCLI "$dvd" VTS_01_0 1 --ogg=title
+  run_in "$work/deb" "$work/deb/dvd-export" tessellaPilotCLI "$installed_dvd" VTS_01_0 1 --ogg=title
   same deb-ogg-export "$work/ref/title.txt" "$work/deb/title.txt"
   run_in "$work/deb" "$work/deb/movie" tessellaPilotCLI "${login[@]}" --mid=1
   same deb-movie "$work/ref/movie" "$work/deb/movie"
   before=$(db_query "SELECT COUNT(*) FROM logs")
-  run_in "$work/deb" "$work/deb/named" tessellaPilotCLI "$bd" 00800 --ogg=named "${login[@]}" --mid=1
+  run_in "$work/deb" "$work/deb/named" tessellaPilotCLI "$installed_bd" 00800 --ogg=named "${login[@]}" --mid=1
   same deb-named-export "$work/ref/named.txt" "$work/deb/named.txt"
   after=$(db_query "SELECT COUNT(*) FROM logs")
   check "deb-named-export: one log row" test "$after" = $((before + 1))
@@ -137,6 +146,8 @@ if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; t
   mkdir -p "$work/prefix-run"
   run_in "$work/prefix-run" "$work/prefix-run/movie" "$work/prefix/bin/tessellaPilotCLI" "${login[@]}" --mid=1
   same cmake-install-movie "$work/ref/movie" "$work/prefix-run/movie"
+  check "cmake --install puts the sample discs in share/tessellapilotcli/samples" \
+    diff -r "$root/samples/BLURAY" "$work/prefix/share/tessellapilotcli/samples/BLURAY" -q
 else
   fail "cmake --install --prefix" "$(tail -n 5 "$work/install.log")"
 fi
@@ -146,9 +157,11 @@ mkdir -p "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 folder=$work/zip/tessellaPilotCLI-$version-windows-x64
 exe=$folder/tessellaPilotCLI.exe
-for f in tessellaPilotCLI.exe libmySQL.dll README.txt LICENSE.txt NOTICES.txt COPYING.LIB.txt; do
+for f in tessellaPilotCLI.exe libmySQL.dll README.txt LICENSE.txt NOTICES.txt COPYING.LIB.txt samples/README.txt; do
   check "the zip holds $f" test -f "$folder/$f"
 done
+check "the zip's sample discs are the source's" diff -r "$root/samples/BLURAY" "$folder/samples/BLURAY" -q
+check "the zip's sample DVD is the source's" diff -r "$root/samples/DVD" "$folder/samples/DVD" -q
 if [ -f "$exe" ]; then
   size=$(stat -c %s "$exe")
   check "the .exe is below 4 MB ($size bytes)" test "$size" -lt 4194304
@@ -169,7 +182,7 @@ if [ -f "$exe" ]; then
     run_in "$work/win" "$work/win/movie" timeout 60 wine64 "$exe" "${login[@]}" --mid=1 </dev/null
     if grep -q '^chapters: ' "$work/win/movie"; then pass; else fail "zip: no movie shown" "$(head -c 300 "$work/win/movie")"; fi
     before=$(db_query "SELECT COUNT(*) FROM logs")
-    ln -sfn "$root/samples/BLURAY" "$WINEPREFIX/dosdevices/d:"
+    ln -sfn "$folder/samples/BLURAY" "$WINEPREFIX/dosdevices/d:"
     run_in "$work/win" "$work/win/named" timeout 60 wine64 "$exe" D: 00800 --ogg=named "${login[@]}" --mid=1 </dev/null
     same zip-named-export "$work/ref/named.txt" "$work/win/named.txt"
     after=$(db_query "SELECT COUNT(*) FROM logs")

@@ -79,14 +79,7 @@ std::string ChapterSchema(const std::string& server_folder) {
 }
 
 SqlRows RootQuery(const std::string& server_folder, const std::string& sql) {
-  return RootQuery(server_folder, sql, "utf8mb4");
-}
-
-SqlRows RootQuery(const std::string& server_folder, const std::string& sql, const std::string& charset) {
-  // The client takes the last of its two character set options.
-  return ParseRows(RunClient(server_folder, {"--default-character-set=" + charset,
-                                             "--database=" + ChapterSchema(server_folder), "-e", sql})
-                       .out);
+  return ParseRows(RunClient(server_folder, {"--database=" + ChapterSchema(server_folder), "-e", sql}).out);
 }
 
 std::string SqlLiteral(std::string_view value) {

@@ -35,9 +35,6 @@ using SqlRows = std::vector<std::vector<std::string>>;
 // rows of the last result, each value as text ("NULL" for NULL). Throws
 // std::runtime_error with the client's message when a statement fails.
 SqlRows RootQuery(const std::string& server_folder, const std::string& sql);
-// The same with the connection in the server character set `charset`: statements are
-// sent and rows come back in its bytes.
-SqlRows RootQuery(const std::string& server_folder, const std::string& sql, const std::string& charset);
 
 // The name of the chapter schema (also the program's account) on that server.
 std::string ChapterSchema(const std::string& server_folder);

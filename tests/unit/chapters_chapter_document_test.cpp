@@ -154,10 +154,10 @@ TEST(ChapterDocument, TextEscapesAndUtf8) {
   }
 }
 
-TEST(ChapterDocument, NamesGoThroughTheSystemCodePage) {
+TEST(ChapterDocument, NamesKeepCharactersTheSystemCodePageLacks) {
   std::string saved = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.iso88591") == nullptr) GTEST_SKIP() << "no Latin-1 locale";
-  // The umlaut survives Latin-1; the euro sign does not and becomes "?".
+  // Latin-1 has the umlaut but no euro sign: the document keeps both all the same.
   ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"},
                                                       {"\xC3\x9C"
                                                        "ber 5 \xE2\x82\xAC"},
@@ -166,8 +166,8 @@ TEST(ChapterDocument, NamesGoThroughTheSystemCodePage) {
   const XmlElement& display = document.chapters.children.at(0).children.at(3).children.at(4);
   EXPECT_EQ(display.children.at(0).text,
             "\xC3\x9C"
-            "ber 5 ?");
-  EXPECT_EQ(display.children.at(1).text, "g?");  // the language takes the same road
+            "ber 5 \xE2\x82\xAC");
+  EXPECT_EQ(display.children.at(1).text, "g\xE2\x82\xAC");
 }
 
 // The database export's layout: several editions, ordered ones with end times, hidden
