@@ -1,24 +1,24 @@
 #include "app/application.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/database_mode.h"
 #include "app/disc_path.h"
 #include "app/help.h"
-#include "app/named_disc_exports.h"
 #include "app/options.h"
-#include "bluray/bluray_exports.h"
 #include "bluray/playlist_listings.h"
-#include "chapters/disc_chapter_export.h"
+#include "bluray/playlist_reader.h"
 #include "common/console.h"
 #include "common/error.h"
 #include "common/integer.h"
 #include "common/text.h"
-#include "db/database_mode.h"
-#include "dvd/dvd_exports.h"
+#include "dvd/chapter_extraction.h"
 #include "dvd/dvd_listings.h"
+#include "exports/chapter_exports.h"
 #include "io/disc_files.h"
 #include "platform/platform.h"
 
@@ -26,10 +26,11 @@ namespace app {
 
 namespace {
 
-using chapters::ChapterFileFormat;
 using common::StartsWith;
 using common::SystemToUtf8;
 using common::WriteLine;
+using exports::ChapterFileFormat;
+using exports::Credentials;
 
 // Where an escaped exception is reported to have arisen; any eight hex digits serve.
 constexpr unsigned kOperationErrorAddress = 0x00401000;
@@ -64,6 +65,16 @@ std::string OutputName(ChapterFileFormat format) {
 // "--user=", "--pass=" and "--mid=", wherever they stand (the last of each counts).
 Credentials ReadCredentials() {
   return {SystemToUtf8(OptionValue("user")), SystemToUtf8(OptionValue("pass")), OptionValue("mid")};
+}
+
+// The readers an export calls once it is ready for the chapter list.
+std::function<chapters::ChapterTimeList()> ReadDvdTitle(const io::DiscFiles& files, const std::string& ifo_path,
+                                                        std::int32_t title) {
+  return [&files, ifo_path, title] { return dvd::ExtractDvdChapters(files.Load(ifo_path), title); };
+}
+
+std::function<chapters::ChapterTimeList()> ReadPlaylist(const io::DiscFiles& files, const std::string& playlist_path) {
+  return [&files, playlist_path] { return bluray::ReadPlaylistChapters(files, playlist_path); };
 }
 
 }  // namespace
@@ -115,15 +126,16 @@ void TtessellaPilotCLI::RunDatabaseMode() {
   // Parameter 3 names one of the three; when several are given, the title wins over the
   // range and the range over the movie number.
   std::string value = credentials.movie_id;
-  db::DatabaseWork work = db::DatabaseWork::kMovie;
+  DatabaseWork work = DatabaseWork::kMovie;
   if (OptionPresent("title")) {
     value = SystemToUtf8(OptionValue("title"));
-    work = db::DatabaseWork::kTitle;
+    work = DatabaseWork::kTitle;
   } else if (OptionPresent("range")) {
     value = OptionValue("range");
-    work = db::DatabaseWork::kRange;
+    work = DatabaseWork::kRange;
   }
-  db::RunDatabaseMode(credentials.user, credentials.password, value, work, Parameter(kDatabaseExportPosition));
+  RunDatabaseWork(credentials.user, credentials.password, value, work,
+                  ParseMovieRequest(Parameter(kDatabaseExportPosition)));
 }
 
 void TtessellaPilotCLI::RunDiscMode() {
@@ -165,14 +177,17 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
     case kDvdExport: {
       if (!dvd::CheckIfoFile(files, file_name) || !dvd::CheckTitleNumber(title)) return;
       if (const auto format = RequestedFormat(Parameter(kDvdExport))) {
-        dvd::ExportDvdChapters(files, *format, file_name, title, OutputName(*format));
+        exports::ExportDiscChapters(*format, ReadDvdTitle(files, file_name, title), OutputName(*format));
       }
       break;
     }
     case kDvdNamedExport: {
       if (!dvd::CheckIfoFile(files, file_name) || !CheckMySqlLibrary() || !dvd::CheckTitleNumber(title)) return;
-      if (const auto format = RequestedFormat(Parameter(kDvdExport))) {
-        ExportDvdChaptersNamed(files, *format, file_name, title, OutputName(*format), ReadCredentials());
+      const auto format = RequestedFormat(Parameter(kDvdExport));
+      const Credentials credentials = ReadCredentials();
+      if (format && CheckMovieId(credentials.movie_id)) {
+        exports::ExportDiscChaptersNamed(*format, ReadDvdTitle(files, file_name, title), OutputName(*format),
+                                         credentials, "DVD");
       }
       break;
     }
@@ -189,11 +204,15 @@ void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::st
       break;
     case kBlurayExport:
       if (!bluray::CheckPlaylistFile(files, file_name)) return;
-      if (format) bluray::ExportBlurayChapters(files, *format, file_name, OutputName(*format));
+      if (format) exports::ExportDiscChapters(*format, ReadPlaylist(files, file_name), OutputName(*format));
       break;
     case kBlurayNamedExport: {
       if (!CheckMySqlLibrary() || !CheckNamedExportParameters()) return;
-      if (format) ExportBlurayChaptersNamed(files, *format, file_name, OutputName(*format), ReadCredentials());
+      const Credentials credentials = ReadCredentials();
+      if (format && CheckMovieId(credentials.movie_id)) {
+        exports::ExportDiscChaptersNamed(*format, ReadPlaylist(files, file_name), OutputName(*format), credentials,
+                                         "BD");
+      }
       break;
     }
     default:

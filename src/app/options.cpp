@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "common/console.h"
+#include "common/integer.h"
 #include "common/program_folder.h"
 #include "common/text.h"
 #include "platform/platform.h"
@@ -141,6 +142,12 @@ bool CheckNamedExportParameters() {
   }
   if (StartsWith(Parameter(6), "--mid=")) return true;
   common::WriteLine("6. parameter not found or invalid.");
+  return false;
+}
+
+bool CheckMovieId(const std::string& movie_id) {
+  if (common::ToIntegerOr(movie_id, 0) > 0) return true;
+  common::WriteLine("The movie_id must be an integer and greater than 0.");
   return false;
 }
 

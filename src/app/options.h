@@ -32,6 +32,10 @@ bool CheckDatabaseParameters();
 // its own message on failure.
 bool CheckNamedExportParameters();
 
+// True when the movie number converts to an integer greater than 0; otherwise prints
+// "The movie_id must be an integer and greater than 0.". Checked before any database work.
+bool CheckMovieId(const std::string& movie_id);
+
 // True when the MySQL client library file is in the program folder and no one but the
 // user and the administrator can change it (platform::IsTrustedFile); otherwise prints
 // "The libmySQL.dll could not be found.".

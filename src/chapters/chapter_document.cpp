@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "chapters/chapter_uid.h"
-#include "chapters/output_file.h"
 #include "common/error.h"
 
 namespace chapters {
@@ -167,11 +166,6 @@ std::string SerialiseChapterXml(const ChapterDocument& document) {
   out += "<!--" + std::string(kChapterDocumentComment) + "-->\r\n";
   AppendElement(out, document.chapters, 0);
   return out;
-}
-
-void WriteChapterXmlFile(const ChapterDocument& document, const std::string& system_file_name) {
-  // The whole text first: an illegal character must fail before any file is touched.
-  WriteOutputFile(system_file_name, SerialiseChapterXml(document));
 }
 
 }  // namespace chapters

@@ -53,10 +53,4 @@ ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list, const std:
 // control character other than tab, CR and LF.
 std::string SerialiseChapterXml(const ChapterDocument& document);
 
-// Writes the document to a file named in the system code page, replacing an old one.
-// The bytes are complete before the file is touched, so on failure no file is created
-// and an old one keeps its content. Fails with "Unable to create file "name"" or
-// "Illegal character".
-void WriteChapterXmlFile(const ChapterDocument& document, const std::string& system_file_name);
-
 }  // namespace chapters

@@ -1,6 +1,5 @@
 #include "chapters/ogg_chapters.h"
 
-#include "chapters/output_file.h"
 #include "chapters/timecode.h"
 #include "common/text.h"
 
@@ -26,10 +25,6 @@ std::string FormatOggChapters(const std::vector<OggChapter>& chapters) {
     text += "CHAPTER" + number + "NAME=" + common::AsOneLine(chapter.name) + "\r\n";
   }
   return text;
-}
-
-void WriteOggChapterFile(const std::string& system_file_name, const std::vector<OggChapter>& chapters) {
-  WriteOutputFile(system_file_name, FormatOggChapters(chapters));
 }
 
 }  // namespace chapters

@@ -23,8 +23,4 @@ std::vector<OggChapter> OggChaptersFromList(const ChapterTimeList& list, const s
 // in a name is written as a space, so every name stays on its line.
 std::string FormatOggChapters(const std::vector<OggChapter>& chapters);
 
-// Writes the chapters to a file named in the system code page, replacing an old one.
-// Fails with "Unable to create file "name"".
-void WriteOggChapterFile(const std::string& system_file_name, const std::vector<OggChapter>& chapters);
-
 }  // namespace chapters

@@ -3,10 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "db/chapter_rows.h"
-#include "db/database_context.h"
-
 namespace db {
+
+Query& QueryChapterRows(const std::string& columns, const std::string& movie_id) {
+  return RunQuery("SELECT " + columns + " FROM kapitel WHERE k_fid=" + Quote(movie_id) + " ORDER BY version,kapnr;");
+}
 
 std::vector<std::string> GetChapterNames(const std::string& movie_id) {
   std::vector<std::string> names;

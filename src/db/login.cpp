@@ -1,8 +1,10 @@
 #include "db/login.h"
 
 #include "common/console.h"
+#include "common/text.h"
 #include "db/built_in_settings.h"
 #include "db/database_context.h"
+#include "platform/platform.h"
 
 namespace db {
 
@@ -33,6 +35,15 @@ bool OpenAndLogIn(const std::string& user_name, const std::string& password) {
   if (OpenChapterDatabase(user_name, password) && LoginUser(user_name, password)) return true;
   common::WriteLine("The user or password is incorrect.");
   return false;
+}
+
+void LogMovieExport(const std::string& movie_id, std::string_view form) {
+  const std::string log_text = "fid=" + movie_id + ":down>CLI:" + std::string(form);
+  const std::string date = platform::LocalDate();
+  // The locale's time format may hold letters of its code page (a Greek or Japanese one).
+  const std::string time = common::SystemToUtf8(platform::LocalLongTime());
+  RunStatementAndCommit("INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + Quote(CurrentUserId()) + "," + Quote(date) +
+                        "," + Quote(time) + "," + Quote(log_text) + ");");
 }
 
 }  // namespace db

@@ -1,7 +1,9 @@
-// The login of a run: the user looked up in `users` by name and password.
+// The login of a run (the user looked up in `users` by name and password) and the
+// activity log of its exports (one row in `logs` per file written).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace db {
 
@@ -17,5 +19,10 @@ const std::string& CurrentUserId();
 // Opens the context and logs the user in (LoginUser); when no single user matches, prints
 // "The user or password is incorrect." and returns false. Database errors are raised.
 bool OpenAndLogIn(const std::string& user_name, const std::string& password);
+
+// Inserts one row into `logs` (CurrentUserId, the local date "yyyy-mm-dd", the local
+// long time, the text "fid=<movie number>:down>CLI:<form>") and commits it. The form is
+// "ogg", "xml", "names", "DVD>ogg", "BD>xml" and the like. Database errors are raised.
+void LogMovieExport(const std::string& movie_id, std::string_view form);
 
 }  // namespace db

@@ -3,7 +3,7 @@
 #include "common/console.h"
 #include "common/integer.h"
 #include "common/text.h"
-#include "db/chapter_rows.h"
+#include "db/chapter_names.h"
 #include "db/database_context.h"
 
 namespace db {

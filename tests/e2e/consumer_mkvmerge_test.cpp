@@ -135,7 +135,7 @@ TEST_F(ConsumerTest, ReadsOurOggChapterText) {
   chapters::ChapterTimeList list = {"00:00:00.000000000", "00:05:00.040000000", "00:59:59.999000000",
                                     "01:49:58.123456789", std::string(chapters::kShortChapterNotice)};
   auto ogg = chapters::OggChaptersFromList(list, {"Intro", kUmlautName});
-  chapters::WriteOggChapterFile(dir_ / "chapters.txt", ogg);
+  test_support::WriteFile(dir_ / "chapters.txt", chapters::FormatOggChapters(ogg));
 
   std::string read_back = MuxAndExtract("chapters.txt", true);
   EXPECT_EQ(SimpleValues(read_back, false),
@@ -149,7 +149,7 @@ TEST_F(ConsumerTest, ReadsOurOggChapterText) {
 TEST_F(ConsumerTest, ReadsOurOggNumbersFromTenAndAHundredOn) {
   chapters::ChapterTimeList list;
   for (int i = 0; i < 102; ++i) list.push_back(chapters::SecondsToTimecode(60.0 * i + 0.5));
-  chapters::WriteOggChapterFile(dir_ / "many.txt", chapters::OggChaptersFromList(list));
+  test_support::WriteFile(dir_ / "many.txt", chapters::FormatOggChapters(chapters::OggChaptersFromList(list)));
 
   std::vector<std::string> times = SimpleValues(MuxAndExtract("many.txt", true), false);
   ASSERT_EQ(times.size(), 102u);
@@ -162,7 +162,7 @@ TEST_F(ConsumerTest, ReadsOurChapterXmlWithNames) {
   chapters::ChapterTimeList list = {"00:00:00.000000000", "00:05:00.040000000", "01:49:58.123456789",
                                     std::string(chapters::kShortChapterNotice)};
   chapters::ChapterDocument document = chapters::BuildChapterXmlWithNames(list, {"Intro", kUmlautName}, "ger");
-  chapters::WriteChapterXmlFile(document, dir_ / "chapters.xml");
+  test_support::WriteFile(dir_ / "chapters.xml", chapters::SerialiseChapterXml(document));
 
   std::string read_back = MuxAndExtract("chapters.xml", false);
   const chapters::XmlElement& edition = document.chapters.children.at(0);
@@ -204,7 +204,7 @@ TEST_F(ConsumerTest, ReadsOurDatabaseStyleDocument) {
   add_atom(first, {"1000000000000000001", "00:00:00.000000000", "00:10:00.000000000", "0"});
   add_atom(first, {"1000000000000000002", "00:10:00.000000000", "00:20:00.000000000", "1"});
   add_atom(chapters::AddEdition(document), {"1000000000000000003", "00:00:01.500000000", nullptr, "0"});
-  chapters::WriteChapterXmlFile(document, dir_ / "database.xml");
+  test_support::WriteFile(dir_ / "database.xml", chapters::SerialiseChapterXml(document));
 
   std::vector<std::string> editions = ElementTexts(MuxAndExtract("database.xml", false), "EditionEntry");
   ASSERT_EQ(editions.size(), 2u);

@@ -11,10 +11,6 @@
 namespace chapters {
 namespace {
 
-using test_support::ReadFile;
-using test_support::TempDir;
-using test_support::WriteFile;
-
 constexpr char kHead[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
     "<!-- <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> -->\r\n";
@@ -221,18 +217,8 @@ TEST(ChapterDocument, DatabaseStyleDocument) {
                                                "</Chapters>\r\n");
 }
 
-// How the bytes replace a file is platform::ReplaceFile's own test.
-TEST(ChapterDocument, WritesTheSerialisedBytes) {
-  TempDir dir;
-  std::string name = dir / "chapters.xml";
-  ChapterDocument document = BuildChapterXml({"00:00:00.000000000", "01:02:03.456789012"});
-  WriteChapterXmlFile(document, name);
-  EXPECT_EQ(ReadFile(name), SerialiseChapterXml(document));
-}
-
-// A control character fails the whole write before any file is touched: no new file,
-// and an old one keeps its content.
-TEST(ChapterDocument, IllegalCharacterLeavesNoFile) {
+// A control character fails the whole document, before an export has anything to write.
+TEST(ChapterDocument, IllegalCharacterFailsTheDocument) {
   const std::string illegal[] = {std::string(1, '\0'), "\x01", "a\vb", "\x1B[0m", "x\x1F",
                                  // code points XML does not allow: U+FFFE, U+FFFF, lone surrogates
                                  "a\xEF\xBF\xBE", "\xEF\xBF\xBFz", "\xED\xA0\x80", "\xED\xBF\xBF"};
@@ -240,25 +226,7 @@ TEST(ChapterDocument, IllegalCharacterLeavesNoFile) {
     SCOPED_TRACE(testing::PrintToString(text));
     ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"}, {text}, "eng");
     EXPECT_EQ(test_support::ErrorOf([&] { SerialiseChapterXml(document); }), "Illegal character");
-
-    TempDir dir;
-    std::string fresh = dir / "fresh.xml";
-    std::string old = dir / "old.xml";
-    WriteFile(old, "old content");
-    EXPECT_THROW(WriteChapterXmlFile(document, fresh), common::Error);
-    EXPECT_THROW(WriteChapterXmlFile(document, old), common::Error);
-    EXPECT_FALSE(std::filesystem::exists(fresh));
-    EXPECT_EQ(ReadFile(old), "old content");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
   }
-}
-
-TEST(ChapterDocument, MissingFolderFailsWithTheCreateMessage) {
-  TempDir dir;
-  std::string name = dir / "missing/chapters.xml";
-  EXPECT_EQ(test_support::ErrorOf([&] { WriteChapterXmlFile(BuildChapterXml({}), name); }),
-            "Unable to create file \"" + name + "\"");
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -11,10 +11,6 @@
 namespace chapters {
 namespace {
 
-using test_support::ReadFile;
-using test_support::TempDir;
-using test_support::WriteFile;
-
 std::string NoticeText() { return std::string(kShortChapterNotice); }
 
 TEST(OggChapters, NoticeIsLeftOutButKeepsItsNumber) {
@@ -68,32 +64,7 @@ TEST(OggChapters, LineBreaksInANameBecomeSpaces) {
             "CHAPTER00NAME=A  CHAPTER99=23:59:59.000 B C\r\n");
 }
 
-TEST(OggChapters, NoChaptersGiveAnEmptyFile) {
-  TempDir dir;
-  std::string name = dir / "empty.txt";
-  WriteFile(name, "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=\r\n");
-  WriteOggChapterFile(name, OggChaptersFromList({NoticeText()}));
-  EXPECT_TRUE(std::filesystem::is_regular_file(name));
-  EXPECT_EQ(std::filesystem::file_size(name), 0u);
-}
-
-// How the bytes replace a file is platform::ReplaceFile's own test.
-TEST(OggChapters, WritesTheFormattedBytes) {
-  TempDir dir;
-  std::string name = dir / "chapters.txt";
-  WriteOggChapterFile(name, {{0, "00:00:00.000", ""}});
-  EXPECT_EQ(ReadFile(name), "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=\r\n");
-}
-
-TEST(OggChapters, MissingFolderFailsWithTheCreateMessage) {
-  TempDir dir;
-  std::string name = dir / "no such folder/chapters.txt";
-  EXPECT_EQ(test_support::ErrorOf([&] {
-              WriteOggChapterFile(name, {{0, "00:00:00.000", ""}});
-            }),
-            "Unable to create file \"" + name + "\"");
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-}
+TEST(OggChapters, NoChaptersGiveAnEmptyText) { EXPECT_EQ(FormatOggChapters(OggChaptersFromList({NoticeText()})), ""); }
 
 }  // namespace
 }  // namespace chapters

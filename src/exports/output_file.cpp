@@ -1,14 +1,22 @@
-#include "chapters/output_file.h"
+#include "exports/output_file.h"
 
 #include "common/error.h"
 #include "common/program_folder.h"
 #include "platform/platform.h"
 
-namespace chapters {
+namespace exports {
 
 std::string OutputFileName(std::string_view output_name, std::string_view extension, std::string_view default_name) {
   if (output_name.empty()) return common::ProgramFolder() + std::string(default_name);
   return std::string(output_name) + std::string(extension);
+}
+
+std::string ChapterFileName(ChapterFileFormat format, std::string_view output_name, std::string_view default_tag) {
+  const bool ogg = format == ChapterFileFormat::kOgg;
+  const std::string extension = ogg ? ".txt" : ".xml";
+  const std::string default_name =
+      std::string(ogg ? "chapter file OGG" : "chapter file matroska") + std::string(default_tag) + extension;
+  return OutputFileName(output_name, extension, default_name);
 }
 
 void WriteOutputFile(const std::string& system_file_name, std::string_view content) {
@@ -17,4 +25,4 @@ void WriteOutputFile(const std::string& system_file_name, std::string_view conte
   }
 }
 
-}  // namespace chapters
+}  // namespace exports

@@ -1,0 +1,90 @@
+#include "app/database_mode.h"
+
+#include "app/options.h"
+#include "common/console.h"
+#include "common/integer.h"
+#include "common/text.h"
+#include "db/login.h"
+#include "db/movie_listings.h"
+#include "exports/chapter_exports.h"
+
+namespace app {
+
+namespace {
+
+using common::StartsWith;
+using common::WriteLine;
+
+constexpr std::string_view kOggOption = "--ogg=";
+constexpr std::string_view kXmlOption = "--xml=";
+constexpr std::string_view kNamesOption = "--names=";
+
+bool IsPositiveInteger(const std::string& text) { return common::ToIntegerOr(text, 0) > 0; }
+
+// The value check that comes before any database work.
+bool CheckValue(const std::string& value, DatabaseWork work) {
+  if (work == DatabaseWork::kTitle && value.size() < 2) {
+    WriteLine("The title must include at least 2 characters.");
+    return false;
+  }
+  if (work == DatabaseWork::kRange && !IsPositiveInteger(value)) {
+    WriteLine("The range must be an integer and greater than 0.");
+    return false;
+  }
+  if (work == DatabaseWork::kMovie) return CheckMovieId(value);
+  return true;
+}
+
+void RunMovieRequest(const std::string& movie_id, const MovieRequest& request) {
+  switch (request.kind) {
+    case MovieRequest::Kind::kInformation:
+      db::ShowMovieInfo(movie_id);
+      break;
+    case MovieRequest::Kind::kOgg:
+      exports::ExportMovieOgg(movie_id, request.output_name);
+      break;
+    case MovieRequest::Kind::kXml:
+      exports::ExportMovieXml(movie_id, request.output_name);
+      break;
+    case MovieRequest::Kind::kNames:
+      exports::ExportMovieNames(movie_id, request.output_name);
+      break;
+    case MovieRequest::Kind::kNothing:
+      break;
+  }
+}
+
+}  // namespace
+
+MovieRequest ParseMovieRequest(const std::string& parameter) {
+  using Kind = MovieRequest::Kind;
+  if (parameter.empty()) return {Kind::kInformation, {}};
+  if (StartsWith(parameter, kXmlOption)) return {Kind::kXml, parameter.substr(kXmlOption.size())};
+  if (StartsWith(parameter, kOggOption)) return {Kind::kOgg, parameter.substr(kOggOption.size())};
+  if (StartsWith(parameter, "--name")) {
+    const bool named = parameter.size() > kNamesOption.size();
+    return {Kind::kNames, named ? parameter.substr(kNamesOption.size()) : std::string()};
+  }
+  return {Kind::kNothing, {}};
+}
+
+void RunDatabaseWork(const std::string& user, const std::string& password, const std::string& value, DatabaseWork work,
+                     const MovieRequest& request) {
+  if (!CheckValue(value, work)) return;
+  common::RunPrintingFailure("error: ", [&] {
+    if (!db::OpenAndLogIn(user, password)) return;
+    switch (work) {
+      case DatabaseWork::kTitle:
+        db::ListMoviesByTitle(value);
+        break;
+      case DatabaseWork::kRange:
+        db::ListMoviesByRange(value);
+        break;
+      case DatabaseWork::kMovie:
+        RunMovieRequest(value, request);
+        break;
+    }
+  });
+}
+
+}  // namespace app

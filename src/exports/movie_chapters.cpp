@@ -1,0 +1,77 @@
+#include "exports/movie_chapters.h"
+
+#include <cstdint>
+
+#include "chapters/chapter_uid.h"
+#include "chapters/timecode.h"
+#include "common/text.h"
+#include "db/chapter_names.h"
+#include "db/database_context.h"
+
+namespace exports {
+
+using db::Query;
+
+chapters::ChapterDocument MovieChapterDocument(const std::string& movie_id) {
+  chapters::ChapterDocument document;
+  const std::string language = db::GetMovieLanguage(movie_id);
+
+  db::EditionCounter editions;
+  chapters::XmlElement* edition = nullptr;
+  for (const Query::Record row : db::QueryChapterRows("*", movie_id)) {
+    const bool ordered = row.FieldInteger("ordered") == 1;
+    // Rows numbered below 1 before any edition form an edition of their own rather than
+    // having none to belong to.
+    const bool begins_edition = editions.Begins(row.FieldInteger("version"));
+    if (begins_edition || edition == nullptr) {
+      edition = &chapters::AddEdition(document);
+      if (ordered) edition->AddText("EditionFlagOrdered", "1");
+    }
+    chapters::XmlElement& atom = edition->AddChild("ChapterAtom");
+    atom.AddText("ChapterUID", chapters::NewChapterUID());
+    atom.AddText("ChapterTimeStart", row.FieldText("stime"));
+    if (ordered) atom.AddText("ChapterTimeEnd", row.FieldText("etime"));
+    atom.AddText("ChapterFlagHidden", row.FieldText("hidden"));
+    atom.AddText("ChapterFlagEnabled", "1");
+    if (row.FieldInteger("hidden") == 0) {
+      chapters::XmlElement& display = atom.AddChild("ChapterDisplay");
+      // Names arrive in UTF-8 and go into the document as stored.
+      display.AddText("ChapterString", row.FieldText("kapname"));
+      display.AddText("ChapterLanguage", language);
+    }
+  }
+  return document;
+}
+
+std::vector<chapters::OggChapter> MovieOggChapters(const std::string& movie_id) {
+  std::vector<chapters::OggChapter> result;
+  // A chapter's number counts the rows before it less those hidden with 1.
+  int number = 0;
+  for (const Query::Record row : db::QueryChapterRows("kapname,stime,version,hidden", movie_id)) {
+    if (row.FieldInteger("version") == 2) break;
+    const std::int32_t hidden = row.FieldInteger("hidden");
+    if (hidden == 0) {
+      result.push_back({number, chapters::MillisecondTimecode(row.FieldText("stime")), row.FieldText("kapname")});
+    }
+    if (hidden != 1) ++number;
+  }
+  return result;
+}
+
+std::string MovieNamesText(const std::string& movie_id) {
+  std::vector<std::string> lines;
+  db::EditionCounter editions;
+  for (const Query::Record row : db::QueryChapterRows("kapname,version,hidden", movie_id)) {
+    if (editions.Begins(row.FieldInteger("version"))) {
+      if (editions.count() > 1) lines.emplace_back();
+      lines.push_back("edition: " + std::to_string(editions.count()));
+    }
+    if (row.FieldInteger("hidden") == 0) lines.push_back(common::AsOneLine(row.FieldText("kapname")));
+  }
+  if (editions.count() == 1) lines.erase(lines.begin());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace exports
