@@ -185,18 +185,21 @@ bool UdfVolume::ReadSectors(std::int64_t sector, std::int64_t count, char* buffe
   return read_(sector * kBlock, buffer, static_cast<std::size_t>(count * kBlock));
 }
 
-bool UdfVolume::ReadBlock(UdfLocation where, std::string& block) {
+bool UdfVolume::ReadBlock(UdfLocation where, std::string& block, int copy) {
   block.assign(static_cast<std::size_t>(kBlock), '\0');
   if (where.partition >= partitions_.size()) return false;
   const Partition& partition = partitions_[where.partition];
   switch (partition.kind) {
     case Partition::Kind::kPhysical:
-      return where.block < partition.length && ReadSectors(partition.start + where.block, 1, block.data());
+      return copy == 0 && where.block < partition.length && ReadSectors(partition.start + where.block, 1, block.data());
     case Partition::Kind::kMetadata:
-      for (const std::vector<Run>& runs : partition.copies) {
+      // The mirror when the metadata file cannot be read there, or on request.
+      for (int k = copy; k < 2; ++k) {
         std::int64_t sector = 0;
         std::int64_t blocks = 0;
-        if (MapMetadata(runs, where.block, sector, blocks) && ReadSectors(sector, 1, block.data())) return true;
+        if (MapMetadata(partition.copies[k], where.block, sector, blocks) && ReadSectors(sector, 1, block.data())) {
+          return true;
+        }
       }
       return false;
     case Partition::Kind::kUnusable:
@@ -209,23 +212,25 @@ bool UdfVolume::ReadBlock(UdfLocation where, std::string& block) {
 //                      length, 168..171 L_EA, 172..175 L_AD, 176 extended attributes,
 //                      then the allocation descriptors.
 // Extended file entry: the same with 208..211 L_EA, 212..215 L_AD, 216 the attributes.
+// A damaged entry in the metadata file is read again from its mirror.
 std::optional<UdfVolume::Entry> UdfVolume::ReadEntry(UdfLocation where) {
   std::string block;
-  if (!ReadBlock(where, block)) return std::nullopt;
   std::size_t base = 0;
-  if (HasTag(block, 0, kFileEntryTag)) {
-    base = 168;
-  } else if (HasTag(block, 0, kExtendedFileEntryTag)) {
-    base = 208;
-  } else {
-    return std::nullopt;
+  for (int copy = 0; copy < 2 && base == 0; ++copy) {
+    if (!ReadBlock(where, block, copy)) return std::nullopt;
+    if (HasTag(block, 0, kFileEntryTag)) {
+      base = 168;
+    } else if (HasTag(block, 0, kExtendedFileEntryTag)) {
+      base = 208;
+    }
   }
+  if (base == 0) return std::nullopt;
   const std::uint64_t attributes = U32(block, base);
   const std::uint64_t descriptors = U32(block, base + 4);
   const std::uint64_t first = base + 8;
   if (attributes + descriptors > kBlock - first) return std::nullopt;
-  const std::uint64_t length = Field(block, 56, 8);
-  if (length > static_cast<std::uint64_t>(sectors_ * kBlock)) return std::nullopt;
+  // Longer than the image: kept as such (no file or folder may be read of it).
+  const std::uint64_t length = std::min(Field(block, 56, 8), static_cast<std::uint64_t>(sectors_ * kBlock) + 1);
   Entry entry;
   entry.where = where;
   entry.type = U8(block, 27);
@@ -328,7 +333,7 @@ UdfVolume::Kind UdfVolume::KindOf(UdfLocation where) {
 UdfVolume::Status UdfVolume::ReadFile(UdfLocation where, std::int64_t largest, std::string& bytes) {
   const std::optional<Entry> entry = ReadEntry(where);
   if (!entry || entry->type == kFolderType) return Status::kNotAFile;
-  if (entry->length > largest) return Status::kReadError;
+  if (entry->length > largest || entry->length > sectors_ * kBlock) return Status::kReadError;
   return ReadStream(*entry, entry->length, bytes) ? Status::kRead : Status::kReadError;
 }
 
@@ -337,7 +342,9 @@ UdfVolume::Status UdfVolume::ReadFile(UdfLocation where, std::int64_t largest, s
 // implementation use, then the identifier; each padded to a multiple of four bytes.
 std::optional<std::vector<UdfFolderEntry>> UdfVolume::ReadFolder(UdfLocation folder) {
   const std::optional<Entry> entry = ReadEntry(folder);
-  if (!entry || entry->type != kFolderType || entry->length > kLargestFolder) return std::nullopt;
+  if (!entry || entry->type != kFolderType || entry->length > kLargestFolder || entry->length > sectors_ * kBlock) {
+    return std::nullopt;
+  }
   std::string data;
   if (!ReadStream(*entry, entry->length, data)) return std::nullopt;
   std::vector<UdfFolderEntry> entries;

@@ -78,7 +78,7 @@ class UdfVolume {
   UdfVolume(ReadAt read, std::int64_t size);
 
   bool ReadSectors(std::int64_t sector, std::int64_t count, char* buffer);
-  bool ReadBlock(UdfLocation where, std::string& block);
+  bool ReadBlock(UdfLocation where, std::string& block, int copy = 0);
   std::optional<Entry> ReadEntry(UdfLocation where);
   bool ReadStream(const Entry& entry, std::int64_t length, std::string& bytes);
   bool Charge(std::int64_t bytes);

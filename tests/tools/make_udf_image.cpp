@@ -1,0 +1,29 @@
+// Writes a UDF 2.50 image with a metadata partition, as Blu-ray mastering lays discs
+// out, of everything below a folder:
+//   make_udf_image FOLDER IMAGE
+#include <cstdio>
+#include <exception>
+#include <fstream>
+
+#include "fixtures/udf_builder.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_udf_image FOLDER IMAGE\n");
+    return 2;
+  }
+  try {
+    const fixtures::UdfImage image = fixtures::BuildUdfImage(fixtures::FilesBelow(argv[1]));
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "make_udf_image: cannot write %s\n", argv[2]);
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "make_udf_image: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
