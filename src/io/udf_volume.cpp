@@ -361,7 +361,10 @@ std::optional<std::vector<UdfFolderEntry>> UdfVolume::ReadFolder(UdfLocation fol
       found.name = DecodeName(data.substr(name_at, name_length));
       found.entry = {U16(data, at + 28), U32(data, at + 24)};
       found.folder = (characteristics & 2) != 0;
-      if (!found.name.empty() && found.name.find('\0') == std::string::npos) entries.push_back(std::move(found));
+      // A name that could not be one component of a path is no entry the program can name.
+      if (!found.name.empty() && found.name.find_first_of(std::string("/\\\0", 3)) == std::string::npos) {
+        entries.push_back(std::move(found));
+      }
     }
     at = (name_at + name_length + 3) & ~std::size_t{3};
   }

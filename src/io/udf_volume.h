@@ -54,8 +54,8 @@ class UdfVolume {
   UdfLocation root() const { return root_; }
 
   // The entries of the folder whose file entry is at `folder`, in the order the folder
-  // holds them (the parent entry and deleted ones left out); nullopt when it is no
-  // folder or cannot be read whole.
+  // holds them (the parent entry, deleted ones and names that cannot be one component
+  // of a path left out); nullopt when it is no folder or cannot be read whole.
   std::optional<std::vector<UdfFolderEntry>> ReadFolder(UdfLocation folder);
 
   enum class Kind { kMissing, kFile, kFolder };
