@@ -3,9 +3,9 @@
 //   make_udf_image FOLDER IMAGE
 #include <cstdio>
 #include <exception>
-#include <fstream>
 
 #include "fixtures/udf_builder.h"
+#include "support/test_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -14,13 +14,7 @@ int main(int argc, char** argv) {
   }
   try {
     const fixtures::UdfImage image = fixtures::BuildUdfImage(fixtures::FilesBelow(argv[1]));
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "make_udf_image: cannot write %s\n", argv[2]);
-      return 1;
-    }
+    test_support::WriteFile(argv[2], image.bytes);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_udf_image: %s\n", error.what());
     return 1;
