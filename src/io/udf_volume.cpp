@@ -107,10 +107,6 @@ std::string DecodeName(const std::string& identifier) {
   return name;
 }
 
-bool SameLocation(const UdfLocation& a, const UdfLocation& b) {
-  return a.partition == b.partition && a.block == b.block;
-}
-
 // One piece of a file's data: where it starts, its length in bytes, and whether it is
 // recorded (an unrecorded extent reads as zeros).
 struct Extent {
@@ -260,7 +256,7 @@ bool CollectExtents(const UdfVolume::Entry& entry, std::int64_t length, ReadBloc
     return false;
   }
   std::string area = entry.descriptors;
-  std::vector<UdfLocation> visited;
+  std::set<std::pair<std::uint16_t, std::uint32_t>> visited;
   std::int64_t covered = 0;
   std::size_t at = 0;
   while (covered < length) {
@@ -273,10 +269,7 @@ bool CollectExtents(const UdfVolume::Entry& entry, std::int64_t length, ReadBloc
     if (bytes == 0) return false;
     if (raw >> 30 == kNextExtent) {
       // Allocation extent descriptor: 20..23 L_AD, 24 the descriptors.
-      for (const UdfLocation& seen : visited) {
-        if (SameLocation(seen, start)) return false;
-      }
-      visited.push_back(start);
+      if (!visited.emplace(start.partition, start.block).second) return false;
       std::string block;
       if (!read_block(start, block) || !HasTag(block, 0, kAllocationExtentTag)) return false;
       const std::uint32_t count = U32(block, 20);

@@ -200,6 +200,32 @@ TEST_F(UdfVolumeTest, CraftedImagesListQuickly) {
          self_chain(image, false);
        },
        32 << 20, 2.0},
+      {"a chain of 15,000 extent blocks through the padding, round to its start",
+       [&](std::string& image) {
+         const std::uint32_t first = static_cast<std::uint32_t>((image.size() - image_.partition) / kBlock);
+         image.resize(32 << 20, '\0');
+         for (const std::size_t partition : {34 * kBlock, 50 * kBlock}) {
+           Put(image, partition + 192, 0x00FFFFFF, 4);  // the partition reaches past the image
+           fixtures::SealDescriptor(image, partition, 512);
+         }
+         chain_all(image, 32 << 20);
+         for (std::uint32_t n = 1; n <= 4; ++n) {
+           const std::size_t at = entry("BDMV/PLAYLIST/0000" + std::to_string(n) + ".mpls");
+           Put(image, at + 220, first, 4);
+           fixtures::SealDescriptor(image, at, 216 + 16);
+         }
+         const std::uint32_t count = 15000;
+         for (std::uint32_t k = 0; k < count; ++k) {
+           const std::size_t at = image_.partition + (first + k) * kBlock;
+           Put(image, at, 258, 2);
+           Put(image, at + 12, first + k, 4);
+           Put(image, at + 20, 16, 4);
+           Put(image, at + 24, 3u << 30 | kBlock, 4);
+           Put(image, at + 28, k + 1 < count ? first + k + 1 : first, 4);
+           fixtures::SealDescriptor(image, at, 24 + 16);
+         }
+       },
+       0, 2.0},
       {"inflated file sizes",
        [&](std::string& image) {
          for (const std::uint64_t length : {std::uint64_t{1} << 40, ~std::uint64_t{0}}) {
