@@ -16,12 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!files) return 0;
   fuzz::Check(files->IsDriveRoot(root), "the image is its own root");
   for (const std::string folder : {"BDMV/PLAYLIST/", "VIDEO_TS/", "", "BDMV/"}) {
-    files->MatchesAny(root + folder + "*.mpls");
-    for (const std::string& name : files->FindEntries(root + folder + "*")) {
+    const std::string folder_path = root + folder;
+    files->MatchesAny(folder_path + "*.mpls");
+    for (const std::string& name : files->FindEntries(folder_path + "*")) {
       fuzz::Check(!name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
                       name.find('\0') == std::string::npos,
                   "a name is one path component", name);
-      const std::string path = root + folder + name;
+      const std::string path = folder_path + name;
       files->FileExists(path);
       try {
         const io::FileImage file = files->Load(path);
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     try {
-      files->Load(root + folder + "00000.mpls");
+      files->Load(folder_path + "00000.mpls");
     } catch (const common::Error&) {
     }
   }

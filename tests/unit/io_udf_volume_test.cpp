@@ -202,7 +202,7 @@ TEST_F(UdfVolumeTest, CraftedImagesListQuickly) {
        32 << 20, 2.0},
       {"a chain of 15,000 extent blocks through the padding, round to its start",
        [&](std::string& image) {
-         const std::uint32_t first = static_cast<std::uint32_t>((image.size() - image_.partition) / kBlock);
+         const auto first = static_cast<std::uint32_t>((image.size() - image_.partition) / kBlock);
          image.resize(32 << 20, '\0');
          for (const std::size_t partition : {34 * kBlock, 50 * kBlock}) {
            Put(image, partition + 192, 0x00FFFFFF, 4);  // the partition reaches past the image
