@@ -11,9 +11,11 @@
 namespace io {
 
 // Opens the image at `image_path` (UTF-8: a regular file or a block device). nullptr
-// when it cannot be opened or holds no readable UDF volume (and in a build without the
-// UDF reader). `root` is the text that stands for the image's root in paths: the image
-// path with the separator appended.
+// when it cannot be opened or holds no readable UDF volume. `root` is the text that stands for the image's root in
+// paths: the image path with the separator appended.
 std::unique_ptr<DiscFiles> OpenUdfImage(const std::string& image_path, const std::string& root);
+
+// The same for an image held in memory (the image fuzz target reads its input so).
+std::unique_ptr<DiscFiles> OpenUdfImageBytes(std::string bytes, const std::string& root);
 
 }  // namespace io

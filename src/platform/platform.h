@@ -85,20 +85,6 @@ class ImageFile {
   std::int64_t size_;
 };
 
-// While one lives, the process's standard error goes to the null device: a library
-// that reports damaged input there cannot break the rule that the program writes only
-// to standard output. Not nested.
-class StandardErrorSilenced {
- public:
-  StandardErrorSilenced();
-  ~StandardErrorSilenced();
-  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
- private:
-  int saved_;
-};
-
 // How reading a whole file ended.
 enum class ReadResult { kRead, kCannotOpen, kTooLarge };
 

@@ -270,23 +270,6 @@ bool ImageFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count) con
   return true;
 }
 
-StandardErrorSilenced::StandardErrorSilenced() : saved_(dup(STDERR_FILENO)) {
-  std::fflush(stderr);
-  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_device >= 0) {
-    dup2(null_device, STDERR_FILENO);
-    close(null_device);
-  }
-}
-
-StandardErrorSilenced::~StandardErrorSilenced() {
-  std::fflush(stderr);
-  if (saved_ >= 0) {
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-}
-
 ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content) {
   // Only a regular file is opened, and without blocking: a FIFO put in its place after
   // this check does not hold the program in open().

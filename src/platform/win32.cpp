@@ -235,23 +235,6 @@ bool ImageFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count) con
   return true;
 }
 
-StandardErrorSilenced::StandardErrorSilenced() : saved_(_dup(_fileno(stderr))) {
-  std::fflush(stderr);
-  const int null_device = _open("NUL", _O_WRONLY);
-  if (null_device >= 0) {
-    _dup2(null_device, _fileno(stderr));
-    _close(null_device);
-  }
-}
-
-StandardErrorSilenced::~StandardErrorSilenced() {
-  std::fflush(stderr);
-  if (saved_ >= 0) {
-    _dup2(saved_, _fileno(stderr));
-    _close(saved_);
-  }
-}
-
 ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content) {
   if (!FileExists(path)) return ReadResult::kCannotOpen;
   // Others may read the file meanwhile but not write it.

@@ -1,6 +1,7 @@
-// Disc images as a user meets them: UDF images made at test time with genisoimage from
-// the sample discs and from the real disc files of the corpus, given as parameter 1 in
-// place of a drive. Every command form must print the same bytes and write the same
+// Disc images as a user meets them: UDF images made at test time from the sample discs
+// and from the real disc files of the corpus, by genisoimage (UDF 1.02, as DVD images
+// are) and by the test image writer (UDF 2.50 with a metadata partition, as Blu-ray
+// discs are), given as parameter 1 in place of a drive. Every command form must print the same bytes and write the same
 // files for the image as for the same disc as a folder.
 #include <gtest/gtest.h>
 
@@ -25,13 +26,24 @@ using test_support::TempDir;
 
 const char kNoStructure[] = "No Bluray or DVD structure detected!\r\n";
 
-// An image of the folder `root` (which holds BDMV/ or VIDEO_TS/), as genisoimage -udf
-// writes it.
-void MakeImage(const fs::path& root, const fs::path& image) {
+// Who writes the images.
+enum class Writer { kGenisoimage, kUdf250 };
+
+std::string WriterName(const testing::TestParamInfo<Writer>& info) {
+  return info.param == Writer::kGenisoimage ? "Genisoimage" : "Udf250";
+}
+
+// An image of the folder `root` (which holds BDMV/ or VIDEO_TS/).
+void MakeImage(const fs::path& root, const fs::path& image, Writer writer) {
   RunOptions options;
-  options.program = "/usr/bin/genisoimage";
-  const test_support::ProgramResult made =
-      test_support::RunProgram({"-quiet", "-udf", "-o", image.string(), root.string()}, options);
+  std::vector<std::string> args{root.string(), image.string()};
+  if (writer == Writer::kGenisoimage) {
+    options.program = "/usr/bin/genisoimage";
+    args = {"-quiet", "-udf", "-o", image.string(), root.string()};
+  } else {
+    options.program = TESSELLA_UDF_IMAGE_TOOL;
+  }
+  const test_support::ProgramResult made = test_support::RunProgram(args, options);
   ASSERT_EQ(made.exit_code, 0) << made.err;
 }
 
@@ -113,14 +125,14 @@ void ExpectSameDvd(const Disc& disc, const fs::path& video_ts, size_t shown) {
 }
 
 // The sample discs of the demo, written by the sample tool, each as a drive root of its own.
-class SampleDiscImages : public testing::Test {
+class SampleDiscImages : public testing::TestWithParam<Writer> {
  protected:
   void SetUp() override {
     RunOptions options;
     options.program = TESSELLA_SAMPLE_DISC_TOOL;
     ASSERT_EQ(test_support::RunProgram({dir_.path().string()}, options).exit_code, 0);
-    MakeImage(dir_.path() / "BLURAY", dir_.path() / "bluray.iso");
-    MakeImage(dir_.path() / "DVD", dir_.path() / "dvd.iso");
+    MakeImage(dir_.path() / "BLURAY", dir_.path() / "bluray.iso", GetParam());
+    MakeImage(dir_.path() / "DVD", dir_.path() / "dvd.iso", GetParam());
   }
   Disc Bluray() const { return {dir_ / "BLURAY/BDMV", dir_ / "bluray.iso"}; }
   Disc Dvd() const { return {dir_ / "DVD/VIDEO_TS", dir_ / "dvd.iso"}; }
@@ -128,21 +140,21 @@ class SampleDiscImages : public testing::Test {
   TempDir dir_;
 };
 
-TEST_F(SampleDiscImages, EveryBlurayCommandAsForTheFolder) {
+TEST_P(SampleDiscImages, EveryBlurayCommandAsForTheFolder) {
   ExpectSameBluray(Bluray(), dir_.path() / "BLURAY/BDMV/PLAYLIST", 100);
   EXPECT_EQ(RunCli({Bluray().image}),
             "MPLS : playtime:    chapters:\r\n00800: 01:50:12.407 24\r\n00003: 00:25:00.000 4\r\n"
             "00002: 00:12:34.560 3\r\n");
 }
 
-TEST_F(SampleDiscImages, EveryDvdCommandAsForTheFolder) {
+TEST_P(SampleDiscImages, EveryDvdCommandAsForTheFolder) {
   ExpectSameDvd(Dvd(), dir_.path() / "DVD/VIDEO_TS", 100);
   EXPECT_EQ(RunCli({Dvd().image}), "1)  VTS_01_0.IFO  3 title(s)\r\n2)  VTS_02_0.IFO  1 title(s)\r\n");
 }
 
 // A title set or playlist named in another letter case than the image holds it is
 // found inside the image as in a folder; of two names differing only in case, neither.
-TEST_F(SampleDiscImages, NamesInAnyLetterCaseAsForTheFolder) {
+TEST_P(SampleDiscImages, NamesInAnyLetterCaseAsForTheFolder) {
   ExpectSameOutput(Dvd(), {"vts_01_0"}, Plain);
   ExpectSameOutput(Dvd(), {"Vts_01_0", "1", "--ogg=out"}, Plain);
   EXPECT_EQ(RunCli({Dvd().image, "vts_01_0", "1"}), RunCli({Dvd().image, "VTS_01_0", "1"}));
@@ -151,25 +163,25 @@ TEST_F(SampleDiscImages, NamesInAnyLetterCaseAsForTheFolder) {
   const std::string exact = RunCli({Bluray().image, "00800"});
   fs::rename(playlists / "00800.mpls", playlists / "00800.MPLS");
   fs::copy_file(playlists / "00003.mpls", playlists / "00003.MPLS");
-  MakeImage(dir_.path() / "BLURAY", dir_.path() / "upper.iso");
+  MakeImage(dir_.path() / "BLURAY", dir_.path() / "upper.iso", GetParam());
   const Disc upper{Bluray().folder, dir_ / "upper.iso"};
   EXPECT_EQ(RunCli({upper.image, "00800"}), exact);
   ExpectSameOutput(upper, {"00800", "--xml=out"}, Plain);
   ExpectSameOutput(upper, {"00003"}, Plain);  // two candidates: neither is taken
 }
 
-TEST_F(SampleDiscImages, BothStructuresOnOneImageIsABluray) {
+TEST_P(SampleDiscImages, BothStructuresOnOneImageIsABluray) {
   fs::copy(dir_.path() / "DVD/VIDEO_TS", dir_.path() / "BLURAY/VIDEO_TS");
-  MakeImage(dir_.path() / "BLURAY", dir_.path() / "both.iso");
+  MakeImage(dir_.path() / "BLURAY", dir_.path() / "both.iso", GetParam());
   EXPECT_EQ(RunCli({dir_ / "both.iso"}), RunCli({Bluray().folder}));
 }
 
-TEST_F(SampleDiscImages, NoImageOrNoStructureFindsNothing) {
+TEST_P(SampleDiscImages, NoImageOrNoStructureFindsNothing) {
   test_support::WriteFile(dir_.path() / "notes.iso", std::string(300000, 'x'));
   test_support::WriteFile(dir_.path() / "empty.iso", "");
   fs::create_directories(dir_.path() / "other/FILM");
   test_support::WriteFile(dir_.path() / "other/FILM/readme.txt", "no disc here");
-  MakeImage(dir_.path() / "other", dir_.path() / "other.iso");
+  MakeImage(dir_.path() / "other", dir_.path() / "other.iso", GetParam());
   // Empty UDF file systems as udftools makes them: revision 2.01 for a hard disk, and
   // 2.50 (the Blu-ray revision) for a BD-R, which here comes with a virtual allocation
   // table that the reader does not read.
@@ -192,7 +204,7 @@ TEST_F(SampleDiscImages, NoImageOrNoStructureFindsNothing) {
 
 // The exports with names from the chapter database: the same files and log rows for the
 // image as for the folder.
-TEST_F(SampleDiscImages, NamedExportsAsForTheFolder) {
+TEST_P(SampleDiscImages, NamedExportsAsForTheFolder) {
   TESSELLA_NEED_DATABASE();
   test_support::DatabaseBlock block(212);
   block.AddUser("images212", "pw");
@@ -216,8 +228,12 @@ TEST_F(SampleDiscImages, NamedExportsAsForTheFolder) {
   for (size_t k = 0; k < logs.size(); k += 2) EXPECT_EQ(logs[k].at(3), logs[k + 1].at(3));
 }
 
+INSTANTIATE_TEST_SUITE_P(Writers, SampleDiscImages, testing::Values(Writer::kGenisoimage, Writer::kUdf250), WriterName);
+
 // The real IFO and MPLS files of the corpus, each folder of them on an image of its own.
-TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
+class CorpusDiscImages : public testing::TestWithParam<Writer> {};
+
+TEST_P(CorpusDiscImages, EveryCommandAsForTheFolder) {
   const fs::path corpus = test_support::CorpusPath();
   std::map<fs::path, std::vector<fs::path>> by_folder;
   for (const auto& entry : fs::recursive_directory_iterator(corpus / "files")) {
@@ -232,7 +248,7 @@ TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
     const fs::path inner = bluray ? dir.path() / "root/BDMV/PLAYLIST" : dir.path() / "root/VIDEO_TS";
     fs::create_directories(inner);
     for (const fs::path& file : files) fs::copy_file(file, inner / file.filename());
-    MakeImage(dir.path() / "root", dir.path() / "disc.iso");
+    MakeImage(dir.path() / "root", dir.path() / "disc.iso", GetParam());
     if (bluray) {
       ExpectSameBluray({dir / "root/BDMV", dir / "disc.iso"}, inner, 6);
       ++blurays;
@@ -244,5 +260,7 @@ TEST(CorpusDiscImages, EveryCommandAsForTheFolder) {
   EXPECT_GE(blurays, 5);
   EXPECT_GE(dvds, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, CorpusDiscImages, testing::Values(Writer::kGenisoimage, Writer::kUdf250), WriterName);
 
 }  // namespace

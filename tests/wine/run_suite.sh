@@ -340,35 +340,41 @@ expect dvd-export-title-set-is-a-folder "$no_ifo" "$program" "$win" 'D:\Extra\VI
 absent dvd-export-missing-no-file "$win/missing.xml"
 
 # ---------------------------------------------------------------------------------------
-# Disc images (UDF, as genisoimage -udf makes them) named by a file path in place of a
-# drive: every command form gives what the same disc gives as a folder. F: holds them.
-if command -v genisoimage >/dev/null; then
+# Disc images named by a file path in place of a drive, as genisoimage -udf makes them
+# (UDF 1.02) and as the test image writer makes them (UDF 2.50 with a metadata partition,
+# the Blu-ray layout, in the "250" images): every command form gives what the same disc
+# gives as a folder. F: holds them.
+if command -v genisoimage >/dev/null && [ -x "$tools/make_udf_image" ]; then
   mkdir -p "$discs/images/Größe"
   genisoimage -quiet -udf -o "$discs/images/both.iso" "$both"
   genisoimage -quiet -udf -o "$discs/images/Größe/dvd.iso" "$discs/dvd"
+  "$tools/make_udf_image" "$both" "$discs/images/both250.iso"
+  "$tools/make_udf_image" "$discs/dvd" "$discs/images/Größe/dvd250.iso"
   printf 'no disc image\r\n%.0s' {1..2000} >"$discs/images/notes.iso"
   ln -sfn "$discs/images" "$WINEPREFIX/dosdevices/f:"
-  same image-bluray-listing 'F:\both.iso' -- "$both/BDMV"
-  same image-dvd-listing 'F:\Größe\dvd.iso' -- "$discs/dvd/VIDEO_TS"
-  for mpls in "$both"/BDMV/PLAYLIST/*.mpls; do
-    p=$(basename "$mpls" .mpls)
-    same "image-show-playlist-$p" 'F:\both.iso' "$p" -- "$both/BDMV" "$p"
-    export_both "image-bd-$p-ogg" ogg 'F:\both.iso' "$p" -- "$both/BDMV" "$p"
-    export_both "image-bd-$p-xml" xml 'F:\both.iso' "$p" -- "$both/BDMV" "$p"
-  done
-  for entry in "${dvd_titles[@]}"; do
-    read -r vts t <<<"$entry"
-    same "image-show-title-set-$vts-$t" 'F:\Größe\dvd.iso' "$vts" -- "$discs/dvd/VIDEO_TS" "$vts"
-    same "image-dvd-chapters-$vts-$t" 'F:\Größe\dvd.iso' "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
-    export_both "image-dvd-$vts-$t-ogg" ogg 'F:\Größe\dvd.iso' "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
-    export_both "image-dvd-$vts-$t-xml" xml 'F:\Größe\dvd.iso' "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
-  done
-  expect image-playlist-missing "$no_mpls" "$program" "$win" 'F:\both.iso' 77777
-  for form in 'F:\notes.iso' 'F:\missing.iso' 'F:\both.iso\BDMV'; do
-    expect "image-no-structure $form" "$no_structure" "$program" "$win" "$form"
+  for udf in "" 250; do
+    same "image$udf-bluray-listing" "F:\\both$udf.iso" -- "$both/BDMV"
+    same "image$udf-dvd-listing" "F:\\Größe\\dvd$udf.iso" -- "$discs/dvd/VIDEO_TS"
+    for mpls in "$both"/BDMV/PLAYLIST/*.mpls; do
+      p=$(basename "$mpls" .mpls)
+      same "image$udf-show-playlist-$p" "F:\\both$udf.iso" "$p" -- "$both/BDMV" "$p"
+      export_both "image$udf-bd-$p-ogg" ogg "F:\\both$udf.iso" "$p" -- "$both/BDMV" "$p"
+      export_both "image$udf-bd-$p-xml" xml "F:\\both$udf.iso" "$p" -- "$both/BDMV" "$p"
+    done
+    for entry in "${dvd_titles[@]}"; do
+      read -r vts t <<<"$entry"
+      same "image$udf-show-title-set-$vts-$t" "F:\\Größe\\dvd$udf.iso" "$vts" -- "$discs/dvd/VIDEO_TS" "$vts"
+      same "image$udf-dvd-chapters-$vts-$t" "F:\\Größe\\dvd$udf.iso" "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
+      export_both "image$udf-dvd-$vts-$t-ogg" ogg "F:\\Größe\\dvd$udf.iso" "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
+      export_both "image$udf-dvd-$vts-$t-xml" xml "F:\\Größe\\dvd$udf.iso" "$vts" "$t" -- "$discs/dvd/VIDEO_TS" "$vts" "$t"
+    done
+    expect "image$udf-playlist-missing" "$no_mpls" "$program" "$win" "F:\\both$udf.iso" 77777
+    for form in 'F:\notes.iso' 'F:\missing.iso' "F:\\both$udf.iso\\BDMV"; do
+      expect "image$udf-no-structure $form" "$no_structure" "$program" "$win" "$form"
+    done
   done
 else
-  fail "genisoimage is missing (scripts/install-deps installs it): no disc image checks"
+  fail "genisoimage or make_udf_image is missing (scripts/install-deps installs genisoimage): no disc image checks"
 fi
 
 # ---------------------------------------------------------------------------------------
