@@ -206,15 +206,18 @@ TEST_P(SampleDiscImages, NoImageOrNoStructureFindsNothing) {
 // image as for the folder.
 TEST_P(SampleDiscImages, NamedExportsAsForTheFolder) {
   TESSELLA_NEED_DATABASE();
-  test_support::DatabaseBlock block(212);
-  block.AddUser("images212", "pw");
+  // A database block of its own for each writer's images.
+  const int number = GetParam() == Writer::kGenisoimage ? 212 : 218;
+  const std::string user = "images" + std::to_string(number);
+  test_support::DatabaseBlock block(number);
+  block.AddUser(user, "pw");
   test_support::MovieRow movie{block.Fid(1), "Image"};
   movie.sprache = test_support::SqlLiteral("German");
   block.AddMovie(movie);
   std::vector<test_support::ChapterRow> rows;
   for (int k = 1; k <= 30; ++k) rows.push_back({1, k, "Kapitel " + std::to_string(k), "", "", 0});
   block.AddChapters(block.Fid(1), rows);
-  const std::vector<std::string> login{"--user=images212", "--pass=pw", "--mid=" + std::to_string(block.Fid(1))};
+  const std::vector<std::string> login{"--user=" + user, "--pass=pw", "--mid=" + std::to_string(block.Fid(1))};
   const auto named = [&](std::vector<std::string> args, const RunOptions& options) {
     args.insert(args.end(), login.begin(), login.end());
     return test_support::RunCliOn(block.server_folder(), args, options);
