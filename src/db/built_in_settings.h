@@ -7,6 +7,7 @@
 namespace db {
 
 struct BuiltInSettings {
+  // One server, or a comma list of servers (a cluster), each "host" or "host:port".
   const char* host;
   // The schema's name; in the shared mode also the account the program logs in with.
   const char* account;
@@ -17,6 +18,8 @@ struct BuiltInSettings {
   // True: every user connects with their own database account (user name and password
   // from the command line); false: everyone shares the built-in account.
   bool per_user_accounts;
+  // The port of every server in `host` named without one; 0: the client library's default.
+  unsigned port;
 };
 
 const BuiltInSettings& BuiltIn();

@@ -13,6 +13,7 @@ struct ClientLibrary {
   decltype(&::mysql_init) init;
   decltype(&::mysql_options) options;
   decltype(&::mysql_real_connect) real_connect;
+  decltype(&::mysql_close) close;
   decltype(&::mysql_select_db) select_db;
   decltype(&::mysql_real_query) real_query;
   decltype(&::mysql_store_result) store_result;

@@ -6,6 +6,8 @@
 #include "db/built_in_settings.h"
 #include "db/client_charset.h"
 #include "db/client_library.h"
+#include "db/connect_retry.h"
+#include "db/server_list.h"
 #include "platform/platform.h"
 
 namespace db {
@@ -24,6 +26,12 @@ constexpr const char* kAllowedAuthentication = "mysql_native_password,client_ed2
 // The server's answer to a wrong account name or password.
 constexpr unsigned kAccessDenied = 1045;  // ER_ACCESS_DENIED_ERROR
 
+// A connect that failed without an error number of the library's.
+constexpr unsigned kUnknownConnectError = 2000;  // CR_UNKNOWN_ERROR
+
+// How often one statement may connect again after its connection broke.
+constexpr int kMostReconnects = 3;
+
 struct DatabaseContext {
   const ClientLibrary* api = nullptr;
   // Kept even when connecting fails: the handle lives, like everything here, until the
@@ -32,6 +40,20 @@ struct DatabaseContext {
   bool connected = false;
   bool transaction_started = false;
   Query query;
+  // What the connection logs in with, kept to connect again after it broke.
+  std::string account;
+  std::string secret;
+};
+
+// A failed statement; `repeatable` when the server kept nothing of its transaction, so
+// that it may be done again on a new connection.
+class StatementFailure : public common::Error {
+ public:
+  StatementFailure(const std::string& message, bool repeatable) : common::Error(message), repeatable_(repeatable) {}
+  bool repeatable() const { return repeatable_; }
+
+ private:
+  bool repeatable_;
 };
 
 DatabaseContext& Context() {
@@ -45,23 +67,28 @@ DatabaseContext& OpenContext() {
   return context;
 }
 
-[[noreturn]] void FailStatement(const DatabaseContext& context) {
-  throw common::Error(std::string("Error executing query: ") + context.api->error_text(context.handle));
+using RepeatableTest = bool (*)(unsigned error_number);
+
+[[noreturn]] void FailStatement(const DatabaseContext& context, RepeatableTest repeatable) {
+  throw StatementFailure(std::string("Error executing query: ") + context.api->error_text(context.handle),
+                         repeatable(context.api->error_number(context.handle)));
 }
 
 // Sends one statement and returns its result (nullptr for a statement without one).
-// Further results of the same answer are read and dropped.
-MYSQL_RES* Execute(DatabaseContext& context, const std::string& statement) {
+// Further results of the same answer are read and dropped. `repeatable` tells which
+// failures left nothing of the transaction on the server.
+MYSQL_RES* Execute(DatabaseContext& context, const std::string& statement,
+                   RepeatableTest repeatable = IsRepeatableStatementFailure) {
   const ClientLibrary& api = *context.api;
   // A statement is built from command-line values, far below the API's 32-bit length on Windows.
   const auto length = static_cast<unsigned long>(statement.size());
-  if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context);
+  if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context, repeatable);
   MYSQL_RES* result = api.store_result(context.handle);
-  if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context);
+  if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context, repeatable);
   while (api.more_results(context.handle)) {
     if (api.next_result(context.handle) > 0) {
       if (result != nullptr) api.free_result(result);
-      FailStatement(context);
+      FailStatement(context, repeatable);
     }
     if (MYSQL_RES* extra = api.store_result(context.handle)) api.free_result(extra);
   }
@@ -104,30 +131,70 @@ bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle) {
   return accepted;
 }
 
+// Connects the context to one of the built-in servers, each process starting at its own
+// place in the list and waiting its turn while the servers are busy or restarting (see
+// connect_retry.h), and selects the schema. 0, or the last attempt's error number.
+unsigned ConnectContext(DatabaseContext& context) {
+  const ClientLibrary& api = *context.api;
+  const BuiltInSettings& settings = BuiltIn();
+  static const std::vector<ServerAddress> servers =
+      RotatedServerList(ParseServerList(settings.host, settings.port), ProcessRandom()());
+  context.connected = false;
+  context.transaction_started = false;
+  const ConnectAttempt attempt = [&](const ServerAddress& server) -> unsigned {
+    // A fresh handle per attempt: nothing of a failed or broken connection is reused.
+    if (context.handle != nullptr) api.close(context.handle);
+    context.handle = api.init(nullptr);
+    if (context.handle == nullptr || !SetConnectionOptions(api, context.handle)) {
+      throw common::Error("Server connect failed.");
+    }
+    if (api.real_connect(context.handle, server.host.c_str(), context.account.c_str(), context.secret.c_str(), nullptr,
+                         server.port, nullptr, CLIENT_MULTI_RESULTS) == nullptr) {
+      const unsigned error = api.error_number(context.handle);
+      return error != 0 ? error : kUnknownConnectError;
+    }
+    if (api.select_db(context.handle, settings.account) != 0) {
+      // A cluster node that is not yet (or no longer) serving refuses here.
+      const unsigned error = api.error_number(context.handle);
+      if (IsBusyOrRestarting(error)) return error;
+      throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
+    }
+    return 0;
+  };
+  const ConnectResult result = ConnectWithRetries(servers, attempt, kConnectBudget, ProcessRandom());
+  context.connected = result.connected;
+  return result.connected ? 0 : result.last_error;
+}
+
+// Runs `step` (statements of one transaction); when it fails with nothing of the
+// transaction kept by the server (a broken connection, a stopped cluster node), connects
+// again and runs it once more, a few times at most. A statement never runs twice on the
+// server: the first run's transaction was rolled back.
+template <typename Step>
+void RunReconnecting(DatabaseContext& context, const Step& step) {
+  for (int reconnects = 0;; ++reconnects) {
+    try {
+      step();
+      return;
+    } catch (const StatementFailure& failure) {
+      if (!failure.repeatable() || reconnects == kMostReconnects || ConnectContext(context) != 0) throw;
+    }
+  }
+}
+
 }  // namespace
 
 bool OpenChapterDatabase(const std::string& user_name, const std::string& password) {
   DatabaseContext& context = Context();
   if (context.connected) return true;
   context.api = &LoadClientLibrary();
-  const ClientLibrary& api = *context.api;
   const BuiltInSettings& settings = BuiltIn();
-  const std::string account = settings.per_user_accounts ? common::Utf8ToSystem(user_name) : settings.account;
-  const std::string secret = settings.per_user_accounts ? common::Utf8ToSystem(password) : settings.password;
-  if (context.handle == nullptr) context.handle = api.init(nullptr);
-  if (context.handle == nullptr || !SetConnectionOptions(api, context.handle)) {
-    throw common::Error("Server connect failed.");
-  }
-  if (api.real_connect(context.handle, settings.host, account.c_str(), secret.c_str(), nullptr, 0, nullptr,
-                       CLIENT_MULTI_RESULTS) == nullptr) {
-    if (settings.per_user_accounts && api.error_number(context.handle) == kAccessDenied) return false;
-    throw common::Error("Server connect failed.");
-  }
-  if (api.select_db(context.handle, settings.account) != 0) {
-    throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
-  }
-  context.connected = true;
-  return true;
+  context.account = settings.per_user_accounts ? common::Utf8ToSystem(user_name) : settings.account;
+  context.secret = settings.per_user_accounts ? common::Utf8ToSystem(password) : settings.password;
+  const unsigned error = ConnectContext(context);
+  if (error == 0) return true;
+  if (settings.per_user_accounts && error == kAccessDenied) return false;
+  throw common::Error("Server connect failed.");
 }
 
 void Query::Close() {
@@ -163,8 +230,11 @@ Query& RunQuery(const std::string& statement) {
   DatabaseContext& context = OpenContext();
   const ClientLibrary& api = *context.api;
   context.query.Close();
-  StartTransactionOnce(context);
-  MYSQL_RES* result = Execute(context, statement);
+  MYSQL_RES* result = nullptr;
+  RunReconnecting(context, [&] {
+    StartTransactionOnce(context);
+    result = Execute(context, statement);
+  });
   std::vector<std::string> columns;
   std::vector<Query::Row> rows;
   if (result != nullptr) {
@@ -191,9 +261,14 @@ void RunStatementAndCommit(const std::string& statement) {
   DatabaseContext& context = OpenContext();
   const ClientLibrary& api = *context.api;
   context.query.Close();
-  StartTransactionOnce(context);
-  if (MYSQL_RES* result = Execute(context, statement)) api.free_result(result);
-  if (MYSQL_RES* result = Execute(context, "COMMIT AND CHAIN")) api.free_result(result);
+  // A broken connection before the commit rolled the statement back: it is sent again.
+  // One that breaks during the commit is not: the server may have committed, and the row
+  // must not be written twice.
+  RunReconnecting(context, [&] {
+    StartTransactionOnce(context);
+    if (MYSQL_RES* result = Execute(context, statement)) api.free_result(result);
+    if (MYSQL_RES* result = Execute(context, "COMMIT AND CHAIN", IsRepeatableCommitFailure)) api.free_result(result);
+  });
 }
 
 std::string Quote(std::string_view value) {

@@ -1,0 +1,61 @@
+// How the program waits for its turn at a busy chapter database: a server that is full
+// (too many connections, the account's connection limit) or that is starting or stopping
+// (connection refused or reset, shutdown in progress, a cluster node not yet serving) is
+// tried again, after a randomly spread, growing wait, until one overall budget for
+// connecting is spent. Every other failure (a wrong password, an unknown host, a TLS or
+// certificate-pin failure, a server that does not answer within the connect timeout)
+// ends at once.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <random>
+
+#include "db/server_list.h"
+
+namespace db {
+
+// All attempts and waits of one connect together: long enough for a crowd to be served
+// by a server with a few dozen connections, or for a restarting server to come back.
+inline constexpr std::chrono::seconds kConnectBudget{30};
+
+// An attempt that fails after this long waited for a server that does not answer; it is
+// not repeated (a full or restarting server refuses at once).
+inline constexpr std::chrono::seconds kSlowAttempt{5};
+
+// True for the error numbers of a connect (or of selecting the schema right after it)
+// that pass when the server has room again or has finished starting or stopping.
+bool IsBusyOrRestarting(unsigned error_number);
+
+// True when a statement failed with nothing of its transaction kept by the server (the
+// connection broke before the answer, the server or cluster node stopped serving, or the
+// transaction was rolled back as a deadlock or cluster conflict victim), so that on a new
+// connection the transaction may be done again. A broken connection during COMMIT is not
+// such a case: the server may have committed.
+bool IsRepeatableStatementFailure(unsigned error_number);
+
+// The same for COMMIT: only answers that say the server rolled the transaction back.
+bool IsRepeatableCommitFailure(unsigned error_number);
+
+// The wait before round `round` (0, 1, ...) of tries over the server list: a random part
+// (`random_fraction`, 0 to 1) of a bound that starts at 50 ms and doubles up to 2 s, so
+// that a crowd spreads out instead of returning all at once.
+std::chrono::milliseconds BackoffDelay(unsigned round, double random_fraction);
+
+// One attempt at one server: 0 when connected, else the client library's error number.
+using ConnectAttempt = std::function<unsigned(const ServerAddress&)>;
+
+struct ConnectResult {
+  bool connected = false;
+  unsigned last_error = 0;  // of the last failed attempt
+};
+
+// Tries the servers in order, then again after a backoff wait, while every failure is a
+// busy or restarting server and the budget lasts; stops at the first other failure.
+ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, const ConnectAttempt& attempt,
+                                 std::chrono::milliseconds budget, std::mt19937& random);
+
+// The process's random numbers for spreading: the start in the server list and the waits.
+std::mt19937& ProcessRandom();
+
+}  // namespace db
