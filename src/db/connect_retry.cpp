@@ -21,9 +21,10 @@ constexpr unsigned kHostConnectFailed = 2003;    // CR_CONN_HOST_ERROR: TCP refu
 constexpr unsigned kServerGone = 2006;           // CR_SERVER_GONE_ERROR
 constexpr unsigned kServerLost = 2013;           // CR_SERVER_LOST
 constexpr unsigned kServerLostExtended = 2055;   // CR_SERVER_LOST_EXTENDED
+constexpr unsigned kTlsConnectFailed = 2026;     // CR_SSL_CONNECTION_ERROR
 
 constexpr std::chrono::milliseconds kFirstBackoff{50};
-constexpr std::chrono::milliseconds kLongestBackoff{2000};
+constexpr std::chrono::milliseconds kLongestBackoff{5000};
 
 }  // namespace
 
@@ -44,6 +45,16 @@ bool IsBusyOrRestarting(unsigned error_number) {
     default:
       return false;
   }
+}
+
+unsigned ConnectErrorKind(unsigned error_number, std::string_view error_text) {
+  if (error_number != kTlsConnectFailed) return error_number;
+  // The system's texts for a connection the other side closed or reset, and OpenSSL's for
+  // a connection that ended in the middle of the handshake.
+  for (const std::string_view broken : {"Broken pipe", "Connection reset", "unexpected eof"}) {
+    if (error_text.find(broken) != std::string_view::npos) return kServerLost;
+  }
+  return error_number;
 }
 
 bool IsRepeatableStatementFailure(unsigned error_number) {

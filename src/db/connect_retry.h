@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <random>
+#include <string_view>
 
 #include "db/server_list.h"
 
@@ -27,6 +28,12 @@ inline constexpr std::chrono::seconds kSlowAttempt{5};
 // that pass when the server has room again or has finished starting or stopping.
 bool IsBusyOrRestarting(unsigned error_number);
 
+// The error number of a failed connect as IsBusyOrRestarting reads it: a TLS failure
+// whose text names a connection that broke (the server closed it during the TLS
+// handshake, as a full server does) counts as a lost connection; any other TLS failure,
+// a certificate or pin that does not match among them, stays one.
+unsigned ConnectErrorKind(unsigned error_number, std::string_view error_text);
+
 // True when a statement failed with nothing of its transaction kept by the server (the
 // connection broke before the answer, the server or cluster node stopped serving, or the
 // transaction was rolled back as a deadlock or cluster conflict victim), so that on a new
@@ -38,7 +45,8 @@ bool IsRepeatableStatementFailure(unsigned error_number);
 bool IsRepeatableCommitFailure(unsigned error_number);
 
 // The wait before round `round` (0, 1, ...) of tries over the server list: a random part
-// (`random_fraction`, 0 to 1) of a bound that starts at 50 ms and doubles up to 2 s, so
+// (`random_fraction`, 0 to 1) of a bound that starts at 50 ms and doubles up to 5 s (a crowd that
+// keeps knocking costs the server a TLS handshake per knock), so
 // that a crowd spreads out instead of returning all at once.
 std::chrono::milliseconds BackoffDelay(unsigned round, double random_fraction);
 

@@ -150,7 +150,7 @@ unsigned ConnectContext(DatabaseContext& context) {
     }
     if (api.real_connect(context.handle, server.host.c_str(), context.account.c_str(), context.secret.c_str(), nullptr,
                          server.port, nullptr, CLIENT_MULTI_RESULTS) == nullptr) {
-      const unsigned error = api.error_number(context.handle);
+      const unsigned error = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
       return error != 0 ? error : kUnknownConnectError;
     }
     if (api.select_db(context.handle, settings.account) != 0) {

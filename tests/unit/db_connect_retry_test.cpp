@@ -43,12 +43,31 @@ TEST(ConnectRetry, WhichFailuresPass) {
   }
 }
 
+TEST(ConnectRetry, TlsFailuresOfABrokenConnectionAreLostConnections) {
+  struct Case {
+    unsigned error;
+    const char* text;
+    unsigned kind;
+  } cases[] = {
+      {2026, "TLS/SSL error: Broken pipe (32)", 2013},
+      {2026, "TLS/SSL error: Connection reset by peer (104)", 2013},
+      {2026, "TLS/SSL error: unexpected eof while reading", 2013},
+      {2026, "TLS/SSL error: self-signed certificate", 2026},
+      {2026, "Fingerprint verification of server certificate failed", 2026},
+      {2026, "SSL connection error: SSL is required, but the server does not support it", 2026},
+      {1045, "Access denied for user 'x'@'localhost' (using password: YES)", 1045},
+      {2002, "Can't connect to local server through socket '/x/sock' (2)", 2002},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::ConnectErrorKind(c.error, c.text), c.kind) << c.text;
+}
+
 TEST(ConnectRetry, BackoffGrowsToItsBoundAndIsSpread) {
   EXPECT_EQ(db::BackoffDelay(0, 1.0), milliseconds(50));
   EXPECT_EQ(db::BackoffDelay(1, 1.0), milliseconds(100));
   EXPECT_EQ(db::BackoffDelay(3, 1.0), milliseconds(400));
-  EXPECT_EQ(db::BackoffDelay(6, 1.0), milliseconds(2000));
-  EXPECT_EQ(db::BackoffDelay(1000, 1.0), milliseconds(2000));
+  EXPECT_EQ(db::BackoffDelay(6, 1.0), milliseconds(3200));
+  EXPECT_EQ(db::BackoffDelay(7, 1.0), milliseconds(5000));
+  EXPECT_EQ(db::BackoffDelay(1000, 1.0), milliseconds(5000));
   EXPECT_EQ(db::BackoffDelay(3, 0.5), milliseconds(200));
   EXPECT_EQ(db::BackoffDelay(3, 0.0), milliseconds(0));
   EXPECT_EQ(db::BackoffDelay(3, 7.0), milliseconds(400));
