@@ -18,7 +18,7 @@ namespace db {
 
 // All attempts and waits of one connect together: long enough for a crowd to be served
 // by a server with a few dozen connections, or for a restarting server to come back.
-inline constexpr std::chrono::seconds kConnectBudget{30};
+inline constexpr std::chrono::seconds kConnectBudget{60};
 
 // An attempt that fails after this long waited for a server that does not answer; it is
 // not repeated (a full or restarting server refuses at once).
