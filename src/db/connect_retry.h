@@ -16,13 +16,10 @@
 
 namespace db {
 
-// All attempts and waits of one connect together: long enough for a crowd to be served
-// by a server with a few dozen connections, or for a restarting server to come back.
-inline constexpr std::chrono::seconds kConnectBudget{60};
-
-// An attempt that fails after this long waited for a server that does not answer; it is
-// not repeated (a full or restarting server refuses at once).
-inline constexpr std::chrono::seconds kSlowAttempt{5};
+// All attempts and waits of one connect together: long enough for a crowd of a thousand to
+// be served by a server that gives the account 20 connections, or for a restarting server
+// or cluster node to come back.
+inline constexpr std::chrono::seconds kConnectBudget{90};
 
 // True for the error numbers of a connect (or of selecting the schema right after it)
 // that pass when the server has room again or has finished starting or stopping.
@@ -31,7 +28,9 @@ bool IsBusyOrRestarting(unsigned error_number);
 // The error number of a failed connect as IsBusyOrRestarting reads it: a TLS failure
 // whose text names a connection that broke (the server closed it during the TLS
 // handshake, as a full server does) counts as a lost connection; any other TLS failure,
-// a certificate or pin that does not match among them, stays one.
+// a certificate or pin that does not match among them, stays one. A connection that timed
+// out (the server did not answer within the connect timeout) counts as an unknown error:
+// such a server is not busy but silent, and is not tried again.
 unsigned ConnectErrorKind(unsigned error_number, std::string_view error_text);
 
 // True when a statement failed with nothing of its transaction kept by the server (the
@@ -41,11 +40,17 @@ unsigned ConnectErrorKind(unsigned error_number, std::string_view error_text);
 // such a case: the server may have committed.
 bool IsRepeatableStatementFailure(unsigned error_number);
 
-// The same for COMMIT: only answers that say the server rolled the transaction back.
+// The same for COMMIT: only a certification conflict (deadlock), which every node of a
+// cluster decides alike. A node that lost its quorum during the commit may have sent the
+// transaction to the others, which then commit it.
 bool IsRepeatableCommitFailure(unsigned error_number);
 
+// How often the statements of one transaction may connect again after their connection
+// broke, waiting BackoffDelay before each new connection.
+inline constexpr unsigned kMostReconnects = 8;
+
 // The wait before round `round` (0, 1, ...) of tries over the server list: a random part
-// (`random_fraction`, 0 to 1) of a bound that starts at 50 ms and doubles up to 5 s (a crowd that
+// (`random_fraction`, 0 to 1) of a bound that starts at 50 ms and doubles up to 8 s (a crowd that
 // keeps knocking costs the server a TLS handshake per knock), so
 // that a crowd spreads out instead of returning all at once.
 std::chrono::milliseconds BackoffDelay(unsigned round, double random_fraction);

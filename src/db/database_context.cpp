@@ -1,5 +1,8 @@
 #include "db/database_context.h"
 
+#include <random>
+#include <thread>
+
 #include "common/error.h"
 #include "common/integer.h"
 #include "common/text.h"
@@ -28,9 +31,6 @@ constexpr unsigned kAccessDenied = 1045;  // ER_ACCESS_DENIED_ERROR
 
 // A connect that failed without an error number of the library's.
 constexpr unsigned kUnknownConnectError = 2000;  // CR_UNKNOWN_ERROR
-
-// How often one statement may connect again after its connection broke.
-constexpr int kMostReconnects = 3;
 
 struct DatabaseContext {
   const ClientLibrary* api = nullptr;
@@ -70,8 +70,9 @@ DatabaseContext& OpenContext() {
 using RepeatableTest = bool (*)(unsigned error_number);
 
 [[noreturn]] void FailStatement(const DatabaseContext& context, RepeatableTest repeatable) {
-  throw StatementFailure(std::string("Error executing query: ") + context.api->error_text(context.handle),
-                         repeatable(context.api->error_number(context.handle)));
+  throw StatementFailure(
+      std::string("Error executing query: ") + context.api->error_text(context.handle),
+      repeatable(ConnectErrorKind(context.api->error_number(context.handle), context.api->error_text(context.handle))));
 }
 
 // Sends one statement and returns its result (nullptr for a statement without one).
@@ -155,7 +156,7 @@ unsigned ConnectContext(DatabaseContext& context) {
     }
     if (api.select_db(context.handle, settings.account) != 0) {
       // A cluster node that is not yet (or no longer) serving refuses here.
-      const unsigned error = api.error_number(context.handle);
+      const unsigned error = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
       if (IsBusyOrRestarting(error)) return error;
       throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
     }
@@ -168,16 +169,20 @@ unsigned ConnectContext(DatabaseContext& context) {
 
 // Runs `step` (statements of one transaction); when it fails with nothing of the
 // transaction kept by the server (a broken connection, a stopped cluster node), connects
-// again and runs it once more, a few times at most. A statement never runs twice on the
-// server: the first run's transaction was rolled back.
+// again after a growing wait (a cluster may need a few seconds to recover its quorum) and
+// runs it once more, a few times at most. A statement never runs twice on the server: the
+// first run's transaction was rolled back.
 template <typename Step>
 void RunReconnecting(DatabaseContext& context, const Step& step) {
-  for (int reconnects = 0;; ++reconnects) {
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  for (unsigned reconnects = 0;; ++reconnects) {
     try {
       step();
       return;
     } catch (const StatementFailure& failure) {
-      if (!failure.repeatable() || reconnects == kMostReconnects || ConnectContext(context) != 0) throw;
+      if (!failure.repeatable() || reconnects == kMostReconnects) throw;
+      std::this_thread::sleep_for(BackoffDelay(reconnects + 2, fraction(ProcessRandom())));
+      if (ConnectContext(context) != 0) throw;
     }
   }
 }

@@ -46,8 +46,8 @@ TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLogged
                     "starts one)";
   }
   const int port = TESSELLA_TEST_CLUSTER_PORT;
-  ASSERT_EQ(ReadFile(cluster + "/ports"), std::to_string(port) + "\n" + std::to_string(port + 1) + "\n" +
-                                              std::to_string(port + 2) + "\n")
+  ASSERT_EQ(ReadFile(cluster + "/ports"),
+            std::to_string(port) + "\n" + std::to_string(port + 1) + "\n" + std::to_string(port + 2) + "\n")
       << "the cluster's ports differ from the program's server list: start it with --port=" << port;
   const StopCase stop = GetParam();
   const std::string node = cluster + "/" + std::to_string(stop.node);

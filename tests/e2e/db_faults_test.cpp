@@ -79,8 +79,8 @@ TEST(DatabaseFaults, ValuesAreCheckedBeforeAnyConnection) {
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(outputs[i].get(), cases[i].output) << cases[i].args.back();
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(seconds, 59.0);
-  EXPECT_LT(seconds, 100.0);
+  EXPECT_GE(seconds, 89.0);
+  EXPECT_LT(seconds, 140.0);
   EXPECT_FALSE(fs::exists(disc / "x.txt"));
 }
 

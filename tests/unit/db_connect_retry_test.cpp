@@ -21,13 +21,14 @@ TEST(ConnectRetry, WhichFailuresPass) {
       {1203, true, false, false},   // too many connections of the user
       {1226, true, false, false},   // max_user_connections
       {1053, true, true, false},    // shutdown in progress
-      {1047, true, true, true},     // cluster node not ready: nothing committed
+      {1047, true, true, false},    // cluster node not serving: the others may commit
       {1927, true, true, false},    // connection killed
       {2002, true, false, false},   // socket: no server, refused, backlog full
       {2003, true, false, false},   // TCP refused
       {2006, true, true, false},    // server gone
       {2013, true, true, false},    // lost connection: during a commit the outcome is unknown
       {1213, false, true, true},    // deadlock or cluster conflict: rolled back
+      {1180, false, true, false},   // a cluster node lost its quorum
       {1045, false, false, false},  // wrong account or password
       {2005, false, false, false},  // unknown host
       {2026, false, false, false},  // TLS failure, pin mismatch
@@ -52,11 +53,17 @@ TEST(ConnectRetry, TlsFailuresOfABrokenConnectionAreLostConnections) {
       {2026, "TLS/SSL error: Broken pipe (32)", 2013},
       {2026, "TLS/SSL error: Connection reset by peer (104)", 2013},
       {2026, "TLS/SSL error: unexpected eof while reading", 2013},
+      {2026, "TLS/SSL error: wrong version number", 2013},  // a plain error answer: full or stopping
       {2026, "TLS/SSL error: self-signed certificate", 2026},
       {2026, "Fingerprint verification of server certificate failed", 2026},
       {2026, "SSL connection error: SSL is required, but the server does not support it", 2026},
       {1045, "Access denied for user 'x'@'localhost' (using password: YES)", 1045},
       {2002, "Can't connect to local server through socket '/x/sock' (2)", 2002},
+      {2002, "Can't connect to local server through socket '/x/sock' (11)", 2002},  // backlog full
+      // A server that does not answer: not tried again.
+      {2013, "Lost connection to server at 'handshake: reading initial communication packet', system error: 110", 2000},
+      {2003, "Can't connect to server on '10.1.2.3' (110)", 2000},
+      {2003, "Can't connect to server on '127.0.0.1' (111)", 2003},  // refused
   };
   for (const auto& c : cases) EXPECT_EQ(db::ConnectErrorKind(c.error, c.text), c.kind) << c.text;
 }
@@ -66,8 +73,9 @@ TEST(ConnectRetry, BackoffGrowsToItsBoundAndIsSpread) {
   EXPECT_EQ(db::BackoffDelay(1, 1.0), milliseconds(100));
   EXPECT_EQ(db::BackoffDelay(3, 1.0), milliseconds(400));
   EXPECT_EQ(db::BackoffDelay(6, 1.0), milliseconds(3200));
-  EXPECT_EQ(db::BackoffDelay(7, 1.0), milliseconds(5000));
-  EXPECT_EQ(db::BackoffDelay(1000, 1.0), milliseconds(5000));
+  EXPECT_EQ(db::BackoffDelay(7, 1.0), milliseconds(6400));
+  EXPECT_EQ(db::BackoffDelay(8, 1.0), milliseconds(8000));
+  EXPECT_EQ(db::BackoffDelay(1000, 1.0), milliseconds(8000));
   EXPECT_EQ(db::BackoffDelay(3, 0.5), milliseconds(200));
   EXPECT_EQ(db::BackoffDelay(3, 0.0), milliseconds(0));
   EXPECT_EQ(db::BackoffDelay(3, 7.0), milliseconds(400));
