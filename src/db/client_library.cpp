@@ -42,7 +42,8 @@ std::optional<ClientLibrary> BindAll(void* library) {
       BindSymbol(library, "mysql_fetch_lengths", api.fetch_lengths) &&
       BindSymbol(library, "mysql_free_result", api.free_result) &&
       BindSymbol(library, "mysql_errno", api.error_number) && BindSymbol(library, "mysql_error", api.error_text) &&
-      BindSymbol(library, "mysql_real_escape_string", api.real_escape_string);
+      BindSymbol(library, "mysql_real_escape_string", api.real_escape_string) &&
+      BindSymbol(library, "mysql_insert_id", api.insert_id);
   if (!complete) return std::nullopt;
   return api;
 }

@@ -28,6 +28,7 @@ struct ClientLibrary {
   decltype(&::mysql_errno) error_number;
   decltype(&::mysql_error) error_text;
   decltype(&::mysql_real_escape_string) real_escape_string;
+  decltype(&::mysql_insert_id) insert_id;
 };
 
 // The major version of the Connector/C header the program is built with; the loaded

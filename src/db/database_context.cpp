@@ -49,10 +49,13 @@ struct DatabaseContext {
 // that it may be done again on a new connection.
 class StatementFailure : public common::Error {
  public:
-  StatementFailure(const std::string& message, bool repeatable) : common::Error(message), repeatable_(repeatable) {}
+  StatementFailure(const std::string& message, unsigned error_kind, bool repeatable)
+      : common::Error(message), error_kind_(error_kind), repeatable_(repeatable) {}
+  unsigned error_kind() const { return error_kind_; }
   bool repeatable() const { return repeatable_; }
 
  private:
+  unsigned error_kind_;  // ConnectErrorKind of the failure
   bool repeatable_;
 };
 
@@ -70,9 +73,10 @@ DatabaseContext& OpenContext() {
 using RepeatableTest = bool (*)(unsigned error_number);
 
 [[noreturn]] void FailStatement(const DatabaseContext& context, RepeatableTest repeatable) {
-  throw StatementFailure(
-      std::string("Error executing query: ") + context.api->error_text(context.handle),
-      repeatable(ConnectErrorKind(context.api->error_number(context.handle), context.api->error_text(context.handle))));
+  const unsigned kind =
+      ConnectErrorKind(context.api->error_number(context.handle), context.api->error_text(context.handle));
+  throw StatementFailure(std::string("Error executing query: ") + context.api->error_text(context.handle), kind,
+                         repeatable(kind));
 }
 
 // Sends one statement and returns its result (nullptr for a statement without one).
@@ -187,6 +191,34 @@ void RunReconnecting(DatabaseContext& context, const Step& step) {
   }
 }
 
+// After a commit whose answer was lost: connects again and runs `check` (see
+// CommitCheck), once every transaction the cluster had received is applied on the node
+// asked. True when the row is there; `failure` again when it cannot be told.
+bool WasCommitted(DatabaseContext& context, const std::string& check, const StatementFailure& failure) {
+  const ClientLibrary& api = *context.api;
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  std::this_thread::sleep_for(BackoffDelay(2, fraction(ProcessRandom())));
+  if (ConnectContext(context) != 0) throw failure;
+  try {
+    // A cluster node reads only after applying what it received; a single server has no
+    // such setting and refuses it.
+    if (MYSQL_RES* result = Execute(context, "SET SESSION wsrep_sync_wait=1")) api.free_result(result);
+  } catch (const StatementFailure&) {
+  }
+  std::string written;
+  try {
+    if (MYSQL_RES* result = Execute(context, check)) {
+      MYSQL_ROW row = api.fetch_row(result);
+      if (row != nullptr && row[0] != nullptr) written = row[0];
+      api.free_result(result);
+    }
+  } catch (const StatementFailure&) {
+    throw failure;
+  }
+  if (written != "1" && written != "0") throw failure;
+  return written == "1";
+}
+
 }  // namespace
 
 bool OpenChapterDatabase(const std::string& user_name, const std::string& password) {
@@ -262,17 +294,26 @@ Query& RunQuery(const std::string& statement) {
   return context.query;
 }
 
-void RunStatementAndCommit(const std::string& statement) {
+void RunStatementAndCommit(const std::string& statement, const CommitCheck& committed) {
   DatabaseContext& context = OpenContext();
   const ClientLibrary& api = *context.api;
   context.query.Close();
   // A broken connection before the commit rolled the statement back: it is sent again.
-  // One that breaks during the commit is not: the server may have committed, and the row
-  // must not be written twice.
+  // One that breaks during the commit may have left it committed: it is sent again only
+  // when `committed` tells that it was not, so that no row is written twice.
   RunReconnecting(context, [&] {
     StartTransactionOnce(context);
     if (MYSQL_RES* result = Execute(context, statement)) api.free_result(result);
-    if (MYSQL_RES* result = Execute(context, "COMMIT AND CHAIN", IsRepeatableCommitFailure)) api.free_result(result);
+    const unsigned long long row_id = api.insert_id(context.handle);
+    try {
+      if (MYSQL_RES* result = Execute(context, "COMMIT AND CHAIN", IsRepeatableCommitFailure)) {
+        api.free_result(result);
+      }
+    } catch (const StatementFailure& failure) {
+      if (failure.repeatable() || !committed || !IsRepeatableStatementFailure(failure.error_kind())) throw;
+      if (WasCommitted(context, committed(row_id), failure)) return;
+      throw StatementFailure(failure.what(), failure.error_kind(), true);
+    }
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,7 +95,12 @@ Query& RunQuery(const std::string& statement);
 // the commit, the server has rolled the statement back, and both run again on a new
 // connection; when it breaks during the commit, the failure is raised, since the server
 // may have committed.
-void RunStatementAndCommit(const std::string& statement);
+// `committed`, when given, makes the statement that tells whether the insert was
+// committed after all from the row id the server gave it (one value, "1" or "0"): when
+// the connection breaks during the commit, the program connects again, asks, and inserts
+// again only when the row is not there.
+using CommitCheck = std::function<std::string(unsigned long long row_id)>;
+void RunStatementAndCommit(const std::string& statement, const CommitCheck& committed = {});
 
 // The value as a single-quoted SQL string literal, escaped for the connection's
 // character set, so that the server receives exactly these bytes. Needs an open context.
