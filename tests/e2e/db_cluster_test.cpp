@@ -4,11 +4,12 @@
 // `scripts/private-mariadb cluster DIR 3 --port=P`, P being the build's
 // TESSELLA_TEST_CLUSTER_PORT (scripts/test starts one).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <future>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,6 +37,8 @@ struct StopCase {
   int node;   // the node stopped (node 1 seeds and counts)
   int block;  // the test's database block
 };
+
+void PrintTo(const StopCase& stop, std::ostream* out) { *out << "signal " << stop.signal << " to node " << stop.node; }
 
 class DatabaseCluster : public ::testing::TestWithParam<StopCase> {};
 

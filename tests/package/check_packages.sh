@@ -22,6 +22,7 @@ set -uo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 PACKAGE_DIR LINUX_BUILD" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
+mkdir -p "$1"
 packages=$(realpath "$1")
 build=$(realpath "$2")
 program=$build/tessellaPilotCLI

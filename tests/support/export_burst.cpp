@@ -29,6 +29,7 @@ ExportBurst::ExportBurst(DatabaseBlock& block, int count)
 
 void ExportBurst::Run(const RunOptions& options) {
   std::vector<std::vector<std::string>> arg_lists;
+  arg_lists.reserve(static_cast<std::size_t>(count_));
   for (int i = 0; i < count_; ++i) {
     arg_lists.push_back({folder_ / "disc/BDMV", "00800", "--ogg=" + (folder_ / ("out" + std::to_string(i))),
                          "--user=" + user_, "--pass=pw", "--mid=" + std::to_string(block_.Fid(i))});
