@@ -2,7 +2,11 @@
 # library link in /usr/lib/tessellapilotcli/, /usr/bin/tessellaPilotCLI pointing there, the
 # man page, the schema and the sample database, README and licence.
 set(CPACK_PACKAGE_NAME tessellapilotcli)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# A site build (one with its own TESSELLA_DB_* values, made by scripts/package --site=NAME)
+# carries "+NAME" in its version, so that apt replaces the release with it and dpkg -l
+# shows which one is installed.
+set(TESSELLA_VERSION_SUFFIX "" CACHE STRING "Version suffix of a site build's packages, such as +site01")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}${TESSELLA_VERSION_SUFFIX})
 set(CPACK_PACKAGE_VENDOR "The tessellaPilotCLI developers")
 set(CPACK_PACKAGE_CONTACT "The tessellaPilotCLI developers <tessellapilotcli@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

@@ -28,6 +28,13 @@
 -- MariaDB 10.2 or later (BEGIN NOT ATOMIC, EXECUTE IMMEDIATE).
 
 DELIMITER //
+-- Whether the log row `row_id` holds this user's text: after its connection broke during
+-- the commit of a log row, the program asks this (it may not read `logs`) before it
+-- writes the row again.
+CREATE OR REPLACE FUNCTION tessella_log_written(row_id BIGINT, user_id INT, text TEXT) RETURNS INT
+  READS SQL DATA SQL SECURITY DEFINER
+  RETURN EXISTS (SELECT 1 FROM logs WHERE lid = row_id AND l_uid = user_id AND log = text)//
+
 BEGIN NOT ATOMIC
   DECLARE schema_name TEXT DEFAULT CONCAT('`', REPLACE(DATABASE(), '`', '``'), '`');
   DECLARE hosts TEXT DEFAULT CONCAT(COALESCE(@hosts, ''), ',');
@@ -46,6 +53,7 @@ BEGIN NOT ATOMIC
       EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON ', schema_name, '.filme TO ', grantee);
       EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON ', schema_name, '.kapitel TO ', grantee);
       EXECUTE IMMEDIATE CONCAT('GRANT INSERT (l_uid, datum, uhr, log) ON ', schema_name, '.logs TO ', grantee);
+      EXECUTE IMMEDIATE CONCAT('GRANT EXECUTE ON FUNCTION ', schema_name, '.tessella_log_written TO ', grantee);
       EXECUTE IMMEDIATE CONCAT('ALTER USER ', grantee, ' WITH MAX_USER_CONNECTIONS ',
                                CAST(COALESCE(@max_user_connections, 20) AS UNSIGNED), ' MAX_STATEMENT_TIME ',
                                CAST(COALESCE(@max_statement_time, 10) AS DECIMAL(10, 3)));

@@ -21,7 +21,8 @@ const BuiltInSettings& BuiltIn() {
                                             TESSELLA_DB_TLS_FINGERPRINT,
                                             std::string_view(TESSELLA_DB_ACCOUNTS) == "per-user",
                                             kTlsCa,
-                                            std::string_view(TESSELLA_DB_TLS) != "insecure-plain"};
+                                            std::string_view(TESSELLA_DB_TLS) != "insecure-plain",
+                                            TESSELLA_DB_PORT};
   return settings;
 }
 

@@ -7,6 +7,7 @@
 namespace db {
 
 struct BuiltInSettings {
+  // One server, or a comma list of servers (a cluster), each "host" or "host:port".
   const char* host;
   // The schema's name; in the shared mode also the account the program logs in with.
   const char* account;
@@ -22,6 +23,8 @@ struct BuiltInSettings {
   // False only in a build for a server without TLS: TLS is then used when the server
   // offers it, and the server is not verified.
   bool tls_required;
+  // The port of every server in `host` named without one; 0: the client library's default.
+  unsigned port;
 };
 
 const BuiltInSettings& BuiltIn();

@@ -29,7 +29,7 @@ std::optional<ClientLibrary> BindAll(void* library) {
   const bool complete =
       BindSymbol(library, "mysql_get_client_info", api.get_client_info) &&
       BindSymbol(library, "mysql_init", api.init) && BindSymbol(library, "mysql_options", api.options) &&
-      BindSymbol(library, "mysql_real_connect", api.real_connect) &&
+      BindSymbol(library, "mysql_real_connect", api.real_connect) && BindSymbol(library, "mysql_close", api.close) &&
       BindSymbol(library, "mysql_select_db", api.select_db) &&
       BindSymbol(library, "mysql_real_query", api.real_query) &&
       BindSymbol(library, "mysql_store_result", api.store_result) &&
@@ -43,7 +43,8 @@ std::optional<ClientLibrary> BindAll(void* library) {
       BindSymbol(library, "mysql_free_result", api.free_result) &&
       BindSymbol(library, "mysql_errno", api.error_number) && BindSymbol(library, "mysql_error", api.error_text) &&
       BindSymbol(library, "mysql_real_escape_string", api.real_escape_string) &&
-      BindSymbol(library, "mysql_get_ssl_cipher", api.get_ssl_cipher);
+      BindSymbol(library, "mysql_get_ssl_cipher", api.get_ssl_cipher) &&
+      BindSymbol(library, "mysql_insert_id", api.insert_id);
   if (!complete) return std::nullopt;
   return api;
 }

@@ -13,6 +13,7 @@ struct ClientLibrary {
   decltype(&::mysql_init) init;
   decltype(&::mysql_options) options;
   decltype(&::mysql_real_connect) real_connect;
+  decltype(&::mysql_close) close;
   decltype(&::mysql_select_db) select_db;
   decltype(&::mysql_real_query) real_query;
   decltype(&::mysql_store_result) store_result;
@@ -28,6 +29,7 @@ struct ClientLibrary {
   decltype(&::mysql_error) error_text;
   decltype(&::mysql_real_escape_string) real_escape_string;
   decltype(&::mysql_get_ssl_cipher) get_ssl_cipher;
+  decltype(&::mysql_insert_id) insert_id;
 };
 
 // The major version of the Connector/C header the program is built with; the loaded

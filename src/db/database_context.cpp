@@ -1,10 +1,16 @@
 #include "db/database_context.h"
 
+#include <random>
+#include <thread>
+
 #include "common/error.h"
 #include "common/integer.h"
 #include "db/built_in_settings.h"
 #include "db/client_library.h"
+#include "db/connect_retry.h"
+#include "db/server_list.h"
 #include "db/server_trust.h"
+#include "platform/platform.h"
 
 namespace db {
 
@@ -26,6 +32,9 @@ constexpr const char* kAllowedAuthentication = "mysql_native_password,client_ed2
 // The server's answer to a wrong account name or password.
 constexpr unsigned kAccessDenied = 1045;  // ER_ACCESS_DENIED_ERROR
 
+// A connect that failed without an error number of the library's.
+constexpr unsigned kUnknownConnectError = 2000;  // CR_UNKNOWN_ERROR
+
 struct DatabaseContext {
   const ClientLibrary* api = nullptr;
   // Kept even when connecting fails: the handle lives, like everything here, until the
@@ -34,6 +43,23 @@ struct DatabaseContext {
   bool connected = false;
   bool transaction_started = false;
   Query query;
+  // What the connection logs in with, kept to connect again after it broke.
+  std::string account;
+  std::string secret;
+};
+
+// A failed statement; `repeatable` when the server kept nothing of its transaction, so
+// that it may be done again on a new connection.
+class StatementFailure : public common::Error {
+ public:
+  StatementFailure(const std::string& message, unsigned error_kind, bool repeatable)
+      : common::Error(message), error_kind_(error_kind), repeatable_(repeatable) {}
+  unsigned error_kind() const { return error_kind_; }
+  bool repeatable() const { return repeatable_; }
+
+ private:
+  unsigned error_kind_;  // ConnectErrorKind of the failure
+  bool repeatable_;
 };
 
 DatabaseContext& Context() {
@@ -47,23 +73,30 @@ DatabaseContext& OpenContext() {
   return context;
 }
 
-[[noreturn]] void FailStatement(const DatabaseContext& context) {
-  throw common::Error(std::string("Error executing query: ") + context.api->error_text(context.handle));
+using RepeatableTest = bool (*)(unsigned error_number);
+
+[[noreturn]] void FailStatement(const DatabaseContext& context, RepeatableTest repeatable) {
+  const unsigned kind =
+      ConnectErrorKind(context.api->error_number(context.handle), context.api->error_text(context.handle));
+  throw StatementFailure(std::string("Error executing query: ") + context.api->error_text(context.handle), kind,
+                         repeatable(kind));
 }
 
 // Sends one statement and returns its result (nullptr for a statement without one).
-// Further results of the same answer are read and dropped.
-MYSQL_RES* Execute(DatabaseContext& context, const std::string& statement) {
+// Further results of the same answer are read and dropped. `repeatable` tells which
+// failures left nothing of the transaction on the server.
+MYSQL_RES* Execute(DatabaseContext& context, const std::string& statement,
+                   RepeatableTest repeatable = IsRepeatableStatementFailure) {
   const ClientLibrary& api = *context.api;
   // A statement is built from command-line values, far below the API's 32-bit length on Windows.
   const auto length = static_cast<unsigned long>(statement.size());
-  if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context);
+  if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context, repeatable);
   MYSQL_RES* result = api.store_result(context.handle);
-  if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context);
+  if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context, repeatable);
   while (api.more_results(context.handle)) {
     if (api.next_result(context.handle) > 0) {
       if (result != nullptr) api.free_result(result);
-      FailStatement(context);
+      FailStatement(context, repeatable);
     }
     if (MYSQL_RES* extra = api.store_result(context.handle)) api.free_result(extra);
   }
@@ -98,34 +131,106 @@ bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle, const ServerT
   return accepted;
 }
 
+// Connects the context to one of the built-in servers, each process starting at its own
+// place in the list and waiting its turn while the servers are busy or restarting (see
+// connect_retry.h), and selects the schema. 0, or the last attempt's error number.
+unsigned ConnectContext(DatabaseContext& context) {
+  const ClientLibrary& api = *context.api;
+  const BuiltInSettings& settings = BuiltIn();
+  static const std::vector<ServerAddress> servers =
+      RotatedServerList(ParseServerList(settings.host, settings.port), ProcessRandom()());
+  context.connected = false;
+  context.transaction_started = false;
+  // Lives until the connection stands: the client library reads the CA file while it connects.
+  const ServerTrust trust(settings);
+  const ConnectAttempt attempt = [&](const ServerAddress& server) -> unsigned {
+    // A fresh handle per attempt: nothing of a failed or broken connection is reused.
+    if (context.handle != nullptr) api.close(context.handle);
+    context.handle = api.init(nullptr);
+    if (context.handle == nullptr || !SetConnectionOptions(api, context.handle, trust)) {
+      throw common::Error("Server connect failed.");
+    }
+    if (api.real_connect(context.handle, server.host.c_str(), context.account.c_str(), context.secret.c_str(), nullptr,
+                         server.port, nullptr, CLIENT_MULTI_RESULTS) == nullptr) {
+      const unsigned error = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
+      return error != 0 ? error : kUnknownConnectError;
+    }
+    if (!trust.Holds(api, context.handle)) throw common::Error("Server connect failed.");
+    if (api.select_db(context.handle, settings.account) != 0) {
+      // A cluster node that is not yet (or no longer) serving refuses here.
+      const unsigned error = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
+      if (IsBusyOrRestarting(error)) return error;
+      throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
+    }
+    return 0;
+  };
+  const ConnectResult result = ConnectWithRetries(servers, attempt, kConnectBudget, ProcessRandom());
+  context.connected = result.connected;
+  return result.connected ? 0 : result.last_error;
+}
+
+// Runs `step` (statements of one transaction); when it fails with nothing of the
+// transaction kept by the server (a broken connection, a stopped cluster node), connects
+// again after a growing wait (a cluster may need a few seconds to recover its quorum) and
+// runs it once more, a few times at most. A statement never runs twice on the server: the
+// first run's transaction was rolled back.
+template <typename Step>
+void RunReconnecting(DatabaseContext& context, const Step& step) {
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  for (unsigned reconnects = 0;; ++reconnects) {
+    try {
+      step();
+      return;
+    } catch (const StatementFailure& failure) {
+      if (!failure.repeatable() || reconnects == kMostReconnects) throw;
+      std::this_thread::sleep_for(BackoffDelay(reconnects + 2, fraction(ProcessRandom())));
+      if (ConnectContext(context) != 0) throw;
+    }
+  }
+}
+
+// After a commit whose answer was lost: connects again and runs `check` (see
+// CommitCheck), once every transaction the cluster had received is applied on the node
+// asked. True when the row is there; `failure` again when it cannot be told.
+bool WasCommitted(DatabaseContext& context, const std::string& check, const StatementFailure& failure) {
+  const ClientLibrary& api = *context.api;
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  std::this_thread::sleep_for(BackoffDelay(2, fraction(ProcessRandom())));
+  if (ConnectContext(context) != 0) throw failure;
+  try {
+    // A cluster node reads only after applying what it received; a single server has no
+    // such setting and refuses it.
+    if (MYSQL_RES* result = Execute(context, "SET SESSION wsrep_sync_wait=1")) api.free_result(result);
+  } catch (const StatementFailure&) {
+  }
+  std::string written;
+  try {
+    if (MYSQL_RES* result = Execute(context, check)) {
+      MYSQL_ROW row = api.fetch_row(result);
+      if (row != nullptr && row[0] != nullptr) written = row[0];
+      api.free_result(result);
+    }
+  } catch (const StatementFailure&) {
+    throw failure;
+  }
+  if (written != "1" && written != "0") throw failure;
+  return written == "1";
+}
+
 }  // namespace
 
 bool OpenChapterDatabase(const std::string& user_name, const std::string& password) {
   DatabaseContext& context = Context();
   if (context.connected) return true;
   context.api = &LoadClientLibrary();
-  const ClientLibrary& api = *context.api;
   const BuiltInSettings& settings = BuiltIn();
   // The user's name and password as typed, in UTF-8 like everything on this connection.
-  const std::string account = settings.per_user_accounts ? user_name : settings.account;
-  const std::string secret = settings.per_user_accounts ? password : settings.password;
-  if (context.handle == nullptr) context.handle = api.init(nullptr);
-  // Lives until the connection stands: the client library reads the CA file while it connects.
-  const ServerTrust trust(settings);
-  if (context.handle == nullptr || !SetConnectionOptions(api, context.handle, trust)) {
-    throw common::Error("Server connect failed.");
-  }
-  if (api.real_connect(context.handle, settings.host, account.c_str(), secret.c_str(), nullptr, 0, nullptr,
-                       CLIENT_MULTI_RESULTS) == nullptr) {
-    if (settings.per_user_accounts && api.error_number(context.handle) == kAccessDenied) return false;
-    throw common::Error("Server connect failed.");
-  }
-  if (!trust.Holds(api, context.handle)) throw common::Error("Server connect failed.");
-  if (api.select_db(context.handle, settings.account) != 0) {
-    throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
-  }
-  context.connected = true;
-  return true;
+  context.account = settings.per_user_accounts ? user_name : settings.account;
+  context.secret = settings.per_user_accounts ? password : settings.password;
+  const unsigned error = ConnectContext(context);
+  if (error == 0) return true;
+  if (settings.per_user_accounts && error == kAccessDenied) return false;
+  throw common::Error("Server connect failed.");
 }
 
 void Query::Close() {
@@ -161,8 +266,11 @@ Query& RunQuery(const std::string& statement) {
   DatabaseContext& context = OpenContext();
   const ClientLibrary& api = *context.api;
   context.query.Close();
-  StartTransactionOnce(context);
-  MYSQL_RES* result = Execute(context, statement);
+  MYSQL_RES* result = nullptr;
+  RunReconnecting(context, [&] {
+    StartTransactionOnce(context);
+    result = Execute(context, statement);
+  });
   std::vector<std::string> columns;
   std::vector<Query::Row> rows;
   if (result != nullptr) {
@@ -185,13 +293,27 @@ Query& RunQuery(const std::string& statement) {
   return context.query;
 }
 
-void RunStatementAndCommit(const std::string& statement) {
+void RunStatementAndCommit(const std::string& statement, const CommitCheck& committed) {
   DatabaseContext& context = OpenContext();
   const ClientLibrary& api = *context.api;
   context.query.Close();
-  StartTransactionOnce(context);
-  if (MYSQL_RES* result = Execute(context, statement)) api.free_result(result);
-  if (MYSQL_RES* result = Execute(context, "COMMIT AND CHAIN")) api.free_result(result);
+  // A broken connection before the commit rolled the statement back: it is sent again.
+  // One that breaks during the commit may have left it committed: it is sent again only
+  // when `committed` tells that it was not, so that no row is written twice.
+  RunReconnecting(context, [&] {
+    StartTransactionOnce(context);
+    if (MYSQL_RES* result = Execute(context, statement)) api.free_result(result);
+    const unsigned long long row_id = api.insert_id(context.handle);
+    try {
+      if (MYSQL_RES* result = Execute(context, "COMMIT AND CHAIN", IsRepeatableCommitFailure)) {
+        api.free_result(result);
+      }
+    } catch (const StatementFailure& failure) {
+      if (failure.repeatable() || !committed || !IsRepeatableStatementFailure(failure.error_kind())) throw;
+      if (WasCommitted(context, committed(row_id), failure)) return;
+      throw StatementFailure(failure.what(), failure.error_kind(), true);
+    }
+  });
 }
 
 std::string Quote(std::string_view value) {

@@ -2,11 +2,13 @@
 // built-in host, account (also the schema) and password, the one transaction every
 // statement runs in, and the one query whose statement and whole result are in memory.
 // It is opened at most once and lives until the process ends: no statement rolls back,
-// nothing disconnects.
+// nothing disconnects. Only a connection that broke (or a cluster node that stopped
+// serving) is replaced by a new one, to the same servers, before the statement runs again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +16,12 @@
 
 namespace db {
 
-// Loads the client library, connects (port 0, no socket, multiple results allowed) and
-// selects the schema. Does nothing once the context is open. The account is the built-in
-// one, or with per-user accounts the user's own (name and password in UTF-8); false when
-// the server refuses that user's name or password. Fails with the library-load or
-// version message, "Server connect failed." or "failed to select database: <client
-// library's error text>".
+// Loads the client library, connects (to one of the built-in servers, each with its port
+// or the built-in default port, no socket, multiple results allowed; see connect_retry.h
+// for the waits while servers are busy) and selects the schema. Does nothing once the context is open. The account is
+// the built-in one, or with per-user accounts the user's own (name and password in UTF-8); false when the server
+// refuses that user's name or password. Fails with the library-load or version message, "Server connect failed." or
+// "failed to select database: <client library's error text>".
 bool OpenChapterDatabase(const std::string& user_name, const std::string& password);
 
 // The result of the last statement: every row in memory, values by column name. The rows
@@ -89,8 +91,16 @@ class Query {
 Query& RunQuery(const std::string& statement);
 
 // Runs a statement without a result, then commits with "COMMIT AND CHAIN", which opens
-// the next transaction at once. Fails like RunQuery.
-void RunStatementAndCommit(const std::string& statement);
+// the next transaction at once. Fails like RunQuery. When the connection breaks before
+// the commit, the server has rolled the statement back, and both run again on a new
+// connection; when it breaks during the commit, the failure is raised, since the server
+// may have committed.
+// `committed`, when given, makes the statement that tells whether the insert was
+// committed after all from the row id the server gave it (one value, "1" or "0"): when
+// the connection breaks during the commit, the program connects again, asks, and inserts
+// again only when the row is not there.
+using CommitCheck = std::function<std::string(unsigned long long row_id)>;
+void RunStatementAndCommit(const std::string& statement, const CommitCheck& committed = {});
 
 // The value as a single-quoted SQL string literal, escaped for the connection's
 // character set, so that the server receives exactly these bytes. Needs an open context.

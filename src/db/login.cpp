@@ -42,8 +42,15 @@ void LogMovieExport(const std::string& movie_id, std::string_view form) {
   const std::string date = platform::LocalDate();
   // The locale's time format may hold letters of its code page (a Greek or Japanese one).
   const std::string time = common::SystemToUtf8(platform::LocalLongTime());
+  // After a commit whose answer was lost, the definer function of sql/grants.sql tells
+  // whether the row is there (the account may not read `logs` itself).
+  const auto committed = [&](unsigned long long row_id) {
+    return "SELECT tessella_log_written(" + std::to_string(row_id) + "," + Quote(CurrentUserId()) + "," +
+           Quote(log_text) + ") AS written;";
+  };
   RunStatementAndCommit("INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + Quote(CurrentUserId()) + "," + Quote(date) +
-                        "," + Quote(time) + "," + Quote(log_text) + ");");
+                            "," + Quote(time) + "," + Quote(log_text) + ");",
+                        committed);
 }
 
 }  // namespace db

@@ -4,7 +4,9 @@
 // crash, leave a file it should not, or write a log row.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,17 @@ TEST(DatabaseFaults, ValuesAreCheckedBeforeAnyConnection) {
   };
   RunOptions options;
   options.cwd = disc.path();
-  for (const auto& c : cases) EXPECT_EQ(RunCliOn(kNoServer, c.args, options), c.output) << c.args.back();
+  // A missing server may be one that is restarting: each program that connects waits for
+  // it through the whole connect budget, so the cases run side by side.
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::future<std::string>> outputs;
+  for (const auto& c : cases) {
+    outputs.push_back(std::async(std::launch::async, [&] { return RunCliOn(kNoServer, c.args, options); }));
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(outputs[i].get(), cases[i].output) << cases[i].args.back();
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 89.0);
+  EXPECT_LT(seconds, 140.0);
   EXPECT_FALSE(fs::exists(disc / "x.txt"));
 }
 

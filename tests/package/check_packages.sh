@@ -3,8 +3,13 @@
 #
 #   tests/package/check_packages.sh PACKAGE_DIR LINUX_BUILD
 #
-# PACKAGE_DIR holds what scripts/package wrote; LINUX_BUILD is a configured and built plain
-# build of the same source, whose program gives the reference outputs. Checks:
+# Checks the packages in PACKAGE_DIR (one .deb, one zip), and builds with scripts/package a
+# site's packages (--site=site01 with its own host list, port, account and password) and
+# then the default packages, in folders of its own; LINUX_BUILD
+# is a configured and built plain build of the same source, whose program gives the
+# reference outputs. Checks:
+# - the site's packages carry the version 1.0.0+site01 (dpkg -l shows it) and its values;
+#   the default packages, built after them, hold none of those values;
 # - the Debian package: dpkg -i installs it (dpkg -r removes it at the end); the installed
 #   program from PATH lists and exports the sample discs the package installed (the same
 #   files as samples/) as the built program does the source's and,
@@ -24,12 +29,21 @@ set -uo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 PACKAGE_DIR LINUX_BUILD" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
+mkdir -p "$1"
 packages=$(realpath "$1")
 build=$(realpath "$2")
 program=$build/tessellaPilotCLI
 version=$(sed -n 's/^project(tessellaPilotCLI VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-deb=$packages/tessellapilotcli_${version}_amd64.deb
-zip=$packages/tessellaPilotCLI-$version-windows-x64.zip
+# The packages under test: the one .deb and the one zip in PACKAGE_DIR, of whatever
+# version (a site build trusting the test CA carries the site's suffix).
+debs=("$packages"/tessellapilotcli_*_amd64.deb)
+zips=("$packages"/tessellaPilotCLI-*-windows-x64.zip)
+if [ ${#debs[@]} -ne 1 ] || [ ${#zips[@]} -ne 1 ]; then
+  echo "expected one .deb and one zip in $packages" >&2
+  exit 2
+fi
+deb=${debs[0]}
+zip=${zips[0]}
 
 work=$(mktemp -d /tmp/tppkg.XXXXXX)
 db_dir=$work/db
@@ -62,6 +76,45 @@ db_query() {  # SQL: rows without heading, as root in the chapter schema
   printf '%s\n' "$1" >"$work/query.sql"
   "$root/scripts/private-mariadb" load "$db_dir" "$work/query.sql" | tail -n +2
 }
+
+# --- A site build, then the default one: the site's values stay in the site's packages.
+site_values=(db1.site01.invalid db2.site01.invalid site01ab S1teSecret0Pw9xq)
+site_version=$version+site01
+if "$root/scripts/package" "$work/site" --site=site01 \
+  "-DTESSELLA_DB_HOST=${site_values[0]}:3399,${site_values[1]}" -DTESSELLA_DB_PORT=3398 \
+  "-DTESSELLA_DB_ACCOUNT=${site_values[2]}" "-DTESSELLA_DB_PASSWORD=${site_values[3]}" >"$work/site.log" 2>&1 &&
+  "$root/scripts/package" "$work/default" >"$work/default.log" 2>&1; then
+  pass
+else
+  fail "scripts/package (site, then default)" "$(tail -n 8 "$work/site.log" "$work/default.log" 2>/dev/null)"
+fi
+site_deb=$work/site/tessellapilotcli_${site_version}_amd64.deb
+site_zip=$work/site/tessellaPilotCLI-$site_version-windows-x64.zip
+check "the site's .deb is named for its version" test -f "$site_deb"
+check "the site's zip is named for its version" test -f "$site_zip"
+if [ -f "$site_deb" ]; then
+  check "the site's .deb has the version $site_version" test "$(dpkg-deb -f "$site_deb" Version)" = "$site_version"
+fi
+default_deb=$work/default/tessellapilotcli_${version}_amd64.deb
+default_zip=$work/default/tessellaPilotCLI-$version-windows-x64.zip
+check "the default .deb has the release's version" test "$(dpkg-deb -f "$default_deb" Version 2>/dev/null)" = "$version"
+# Every file of a package unpacked, searched for a value as bytes.
+unpacked_holds() {  # package file, value
+  local into
+  into=$(mktemp -d "$work/unpacked.XXXXXX")
+  case $1 in
+    *.deb) dpkg-deb -x "$1" "$into" ;;
+    *.zip) (cd "$into" && cmake -E tar xf "$1") ;;
+  esac
+  grep -rqaF -- "$2" "$into"
+}
+unpacked_lacks() { ! unpacked_holds "$@"; }
+for value in "${site_values[@]}"; do
+  check "the site's .deb holds $value" unpacked_holds "$site_deb" "$value"
+  check "the site's zip holds $value" unpacked_holds "$site_zip" "$value"
+  check "the default .deb holds no $value" unpacked_lacks "$default_deb" "$value"
+  check "the default zip holds no $value" unpacked_lacks "$default_zip" "$value"
+done
 
 for f in "$deb" "$zip" "$program"; do
   [ -f "$f" ] || { echo "not found: $f" >&2; exit 2; }
@@ -155,7 +208,8 @@ fi
 # --- The Windows zip.
 mkdir -p "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
-folder=$work/zip/tessellaPilotCLI-$version-windows-x64
+zip_name=${zip##*/}
+folder=$work/zip/${zip_name%.zip}
 exe=$folder/tessellaPilotCLI.exe
 for f in tessellaPilotCLI.exe libmySQL.dll README.txt LICENSE.txt NOTICES.txt COPYING.LIB.txt samples/README.txt; do
   check "the zip holds $f" test -f "$folder/$f"

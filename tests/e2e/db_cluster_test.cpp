@@ -1,0 +1,95 @@
+// A crowd exporting against a three-node Galera cluster while one node stops: the program
+// is built with the three nodes as its server list, every export succeeds, and each is
+// logged exactly once. Needs a cluster: TESSELLA_TEST_CLUSTER names the folder of
+// `scripts/private-mariadb cluster DIR 3 --port=P`, P being the build's
+// TESSELLA_TEST_CLUSTER_PORT (scripts/test starts one).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <future>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/database.h"
+#include "support/export_burst.h"
+#include "support/run_program.h"
+#include "support/test_files.h"
+
+namespace {
+
+using test_support::DatabaseBlock;
+using test_support::ExportBurst;
+using test_support::ReadFile;
+using test_support::RunOptions;
+
+std::string ClusterFolder() {
+  const char* folder = std::getenv("TESSELLA_TEST_CLUSTER");
+  return folder != nullptr ? folder : "";
+}
+
+struct StopCase {
+  int signal;
+  int node;   // the node stopped (node 1 seeds and counts)
+  int block;  // the test's database block
+};
+
+void PrintTo(const StopCase& stop, std::ostream* out) { *out << "signal " << stop.signal << " to node " << stop.node; }
+
+class DatabaseCluster : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLoggedOnce) {
+  const std::string cluster = ClusterFolder();
+  if (cluster.empty()) {
+    GTEST_SKIP() << "no test cluster (TESSELLA_TEST_CLUSTER is not set; scripts/private-mariadb cluster DIR 3 "
+                    "starts one)";
+  }
+  const int port = TESSELLA_TEST_CLUSTER_PORT;
+  ASSERT_EQ(ReadFile(cluster + "/ports"),
+            std::to_string(port) + "\n" + std::to_string(port + 1) + "\n" + std::to_string(port + 2) + "\n")
+      << "the cluster's ports differ from the program's server list: start it with --port=" << port;
+  const StopCase stop = GetParam();
+  const std::string node = cluster + "/" + std::to_string(stop.node);
+  DatabaseBlock block(stop.block, cluster + "/1");
+  ExportBurst burst(block, 300);
+
+  RunOptions options;
+  options.program = TESSELLA_PROGRAM_CLUSTER;
+  std::future<void> running = std::async(std::launch::async, [&] { burst.Run(options); });
+  // Mid-burst: once a tenth of the exports are logged, the node goes. While the crowd
+  // fills the server's connections, the count may be refused too.
+  const auto logged = [&] {
+    try {
+      return block.LogRows().size();
+    } catch (const std::runtime_error&) {
+      return std::size_t{0};
+    }
+  };
+  for (int i = 0; i < 600 && logged() < 30; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const pid_t pid = std::stoi(ReadFile(node + "/pid"));
+  EXPECT_EQ(kill(pid, stop.signal), 0);
+  running.get();
+
+  EXPECT_EQ(burst.Failures(), std::vector<std::string>{});
+  EXPECT_EQ(burst.LogRowsNotOnePerExport(), std::vector<std::string>{});
+
+  // The node comes back for whatever runs next.
+  for (int i = 0; i < 300 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  RunOptions script;
+  script.program = test_support::SourcePath("scripts/private-mariadb");
+  const test_support::ProgramResult rejoined =
+      test_support::RunProgram({"rejoin", cluster, std::to_string(stop.node)}, script);
+  EXPECT_EQ(rejoined.exit_code, 0) << rejoined.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(StoppedNode, DatabaseCluster,
+                         ::testing::Values(StopCase{SIGTERM, 2, 195}, StopCase{SIGKILL, 3, 196}),
+                         [](const ::testing::TestParamInfo<StopCase>& stop_case) {
+                           return std::string(stop_case.param.signal == SIGTERM ? "Sigterm" : "Sigkill");
+                         });
+
+}  // namespace

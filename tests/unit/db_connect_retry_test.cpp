@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/connect_retry.h"
+
+namespace {
+
+using db::ServerAddress;
+using std::chrono::milliseconds;
+
+TEST(ConnectRetry, WhichFailuresPass) {
+  struct Case {
+    unsigned error;
+    bool busy_or_restarting;  // retried while connecting
+    bool statement;           // a statement may run again on a new connection
+    bool commit;              // a commit may run again
+  } cases[] = {
+      {1040, true, false, false},   // too many connections
+      {1203, true, false, false},   // too many connections of the user
+      {1226, true, false, false},   // max_user_connections
+      {1053, true, true, false},    // shutdown in progress
+      {1047, true, true, false},    // cluster node not serving: the others may commit
+      {1927, true, true, false},    // connection killed
+      {2002, true, false, false},   // socket: no server, refused, backlog full
+      {2003, true, false, false},   // TCP refused
+      {2006, true, true, false},    // server gone
+      {2013, true, true, false},    // lost connection: during a commit the outcome is unknown
+      {1213, false, true, true},    // deadlock or cluster conflict: rolled back
+      {1180, false, true, false},   // a cluster node lost its quorum
+      {1045, false, false, false},  // wrong account or password
+      {2005, false, false, false},  // unknown host
+      {2026, false, false, false},  // TLS failure, pin mismatch
+      {2059, false, false, false},  // authentication method refused
+      {1044, false, false, false},  // no access to the schema
+      {1146, false, false, false},  // missing table
+      {1969, false, false, false},  // statement time limit
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db::IsBusyOrRestarting(c.error), c.busy_or_restarting) << c.error;
+    EXPECT_EQ(db::IsRepeatableStatementFailure(c.error), c.statement) << c.error;
+    EXPECT_EQ(db::IsRepeatableCommitFailure(c.error), c.commit) << c.error;
+  }
+}
+
+TEST(ConnectRetry, TlsFailuresOfABrokenConnectionAreLostConnections) {
+  struct Case {
+    unsigned error;
+    const char* text;
+    unsigned kind;
+  } cases[] = {
+      {2026, "TLS/SSL error: Broken pipe (32)", 2013},
+      {2026, "TLS/SSL error: Connection reset by peer (104)", 2013},
+      {2026, "TLS/SSL error: unexpected eof while reading", 2013},
+      {2026, "TLS/SSL error: wrong version number", 2013},  // a plain error answer: full or stopping
+      {2026, "TLS/SSL error: self-signed certificate", 2026},
+      {2026, "Fingerprint verification of server certificate failed", 2026},
+      {2026, "SSL connection error: SSL is required, but the server does not support it", 2026},
+      {1045, "Access denied for user 'x'@'localhost' (using password: YES)", 1045},
+      {2002, "Can't connect to local server through socket '/x/sock' (2)", 2002},
+      {2002, "Can't connect to local server through socket '/x/sock' (11)", 2002},  // backlog full
+      // A server that does not answer: not tried again.
+      {2013, "Lost connection to server at 'handshake: reading initial communication packet', system error: 110", 2000},
+      {2003, "Can't connect to server on '10.1.2.3' (110)", 2000},
+      {2003, "Can't connect to server on '127.0.0.1' (111)", 2003},  // refused
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::ConnectErrorKind(c.error, c.text), c.kind) << c.text;
+}
+
+TEST(ConnectRetry, BackoffGrowsToItsBoundAndIsSpread) {
+  EXPECT_EQ(db::BackoffDelay(0, 1.0), milliseconds(50));
+  EXPECT_EQ(db::BackoffDelay(1, 1.0), milliseconds(100));
+  EXPECT_EQ(db::BackoffDelay(3, 1.0), milliseconds(400));
+  EXPECT_EQ(db::BackoffDelay(6, 1.0), milliseconds(3200));
+  EXPECT_EQ(db::BackoffDelay(7, 1.0), milliseconds(6400));
+  EXPECT_EQ(db::BackoffDelay(8, 1.0), milliseconds(8000));
+  EXPECT_EQ(db::BackoffDelay(1000, 1.0), milliseconds(8000));
+  EXPECT_EQ(db::BackoffDelay(3, 0.5), milliseconds(200));
+  EXPECT_EQ(db::BackoffDelay(3, 0.0), milliseconds(0));
+  EXPECT_EQ(db::BackoffDelay(3, 7.0), milliseconds(400));
+}
+
+// The attempts made, by host, against servers that answer with scripted errors.
+struct Script {
+  std::vector<unsigned> answers;  // one per attempt; past the end: connected
+  std::vector<std::string> tried;
+
+  db::ConnectAttempt Attempt() {
+    return [this](const ServerAddress& server) {
+      tried.push_back(server.host);
+      const std::size_t n = tried.size() - 1;
+      return n < answers.size() ? answers[n] : 0U;
+    };
+  }
+};
+
+TEST(ConnectRetry, BusyServersAreTriedInTurnUntilOneTakesTheConnection) {
+  const std::vector<ServerAddress> servers{{"a", 0}, {"b", 0}, {"c", 0}};
+  std::mt19937 random(1);
+  Script script{{1040, 2003, 1226, 2002, 2013}, {}};
+  const db::ConnectResult result = db::ConnectWithRetries(servers, script.Attempt(), milliseconds(5000), random);
+  EXPECT_TRUE(result.connected);
+  EXPECT_EQ(script.tried, (std::vector<std::string>{"a", "b", "c", "a", "b", "c"}));
+}
+
+TEST(ConnectRetry, AnyOtherFailureEndsAtOnce) {
+  const std::vector<ServerAddress> servers{{"a", 0}, {"b", 0}};
+  for (const unsigned final_error : {1045U, 2005U, 2026U}) {
+    std::mt19937 random(1);
+    Script script{{1040, final_error}, {}};
+    const db::ConnectResult result = db::ConnectWithRetries(servers, script.Attempt(), milliseconds(5000), random);
+    EXPECT_FALSE(result.connected);
+    EXPECT_EQ(result.last_error, final_error);
+    EXPECT_EQ(script.tried, (std::vector<std::string>{"a", "b"})) << final_error;
+  }
+}
+
+TEST(ConnectRetry, TheBudgetEndsTheWaiting) {
+  const std::vector<ServerAddress> servers{{"a", 0}};
+  std::mt19937 random(1);
+  Script script{std::vector<unsigned>(100000, 1226), {}};
+  const auto start = std::chrono::steady_clock::now();
+  const db::ConnectResult result = db::ConnectWithRetries(servers, script.Attempt(), milliseconds(600), random);
+  const auto spent = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(result.connected);
+  EXPECT_EQ(result.last_error, 1226U);
+  EXPECT_GE(spent, milliseconds(600));
+  EXPECT_LT(spent, milliseconds(1500));
+  // Waits of growing length, not a busy loop.
+  EXPECT_GE(script.tried.size(), 3U);
+  EXPECT_LT(script.tried.size(), 30U);
+}
+
+}  // namespace
