@@ -35,14 +35,7 @@ using test_support::WriteFile;
 // A folder without a server: the client library finds no socket there.
 const std::string kNoServer = "/nonexistent-tessella-server";
 
-void WritePlaylist(const fs::path& disc) {
-  fixtures::MplsPlaylist playlist;
-  fixtures::MplsPlayItem item;
-  item.out = fixtures::Ticks(60);
-  playlist.items.push_back(item);
-  playlist.marks = {fixtures::EntryMark(0, 0)};
-  fixtures::WriteMpls(disc / "BDMV/PLAYLIST/00800.mpls", playlist);
-}
+void WritePlaylist(const fs::path& disc) { fixtures::WriteOneChapterMpls(disc / "BDMV/PLAYLIST/00800.mpls", 60); }
 
 TEST(DatabaseFaults, ValuesAreCheckedBeforeAnyConnection) {
   TempDir disc;

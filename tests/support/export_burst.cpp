@@ -19,12 +19,7 @@ ExportBurst::ExportBurst(DatabaseBlock& block, int count)
     chapters += (i > 0 ? ",(" : "(") + fid + ",1,1,'Start')";
   }
   block_.Root(movies + ";" + chapters + ";");
-  fixtures::MplsPlaylist playlist;
-  fixtures::MplsPlayItem item;
-  item.out = fixtures::Ticks(600);
-  playlist.items.push_back(item);
-  playlist.marks = {fixtures::EntryMark(0, 0)};
-  fixtures::WriteMpls(folder_ / "disc/BDMV/PLAYLIST/00800.mpls", playlist);
+  fixtures::WriteOneChapterMpls(folder_ / "disc/BDMV/PLAYLIST/00800.mpls", 600);
 }
 
 void ExportBurst::Run(const RunOptions& options) {
