@@ -9,7 +9,6 @@
 //   in it, and a title typed in it finds its movie;
 // - each export leaves its log row.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <clocale>
 #include <cstdio>
@@ -17,7 +16,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "support/database.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
+#include "support/wine.h"
 
 namespace {
 
@@ -63,27 +62,9 @@ constexpr CodePage kWindowsCodePages[] = {
     {"932", "ja_JP.UTF-8", "CP932", "CP932"},
 };
 
-// Text from one character set in another; nullopt when a character of it is not in the
-// target.
-std::optional<std::string> Convert(const std::string& text, const std::string& from, const std::string& to) {
-  iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;  // NOLINT(performance-no-int-to-ptr): iconv's value
-  std::string out(text.size() * 4 + 8, '\0');
-  char* in_ptr = const_cast<char*>(text.data());
-  size_t in_left = text.size();
-  char* out_ptr = out.data();
-  size_t out_left = out.size();
-  const bool converted = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1) &&
-                         iconv(cd, nullptr, nullptr, &out_ptr, &out_left) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (!converted) return std::nullopt;
-  out.resize(out.size() - out_left);
-  return out;
-}
-
 // UTF-8 text in `charset`.
 std::optional<std::string> InCharset(const std::string& utf8, const std::string& charset) {
-  return Convert(utf8, "UTF-8", charset);
+  return test_support::ConvertText(utf8, "UTF-8", charset);
 }
 
 // The UTF-8 characters of a text.
@@ -276,55 +257,33 @@ class LinuxLauncher : public Launcher {
 // by TCP on the built-in host "localhost".
 class WineLauncher : public Launcher {
  public:
-  WineLauncher(const fs::path& program_folder, const std::string& wine_dir, const std::string& server_folder)
-      : program_(program_folder / "tessellaPilotCLI.exe") {
-    RunOptions options;
-    options.program = test_support::SourcePath("scripts/wine-prefix");
-    const ProgramResult env = RunProgram({"env", wine_dir}, options);
-    std::istringstream lines(env.out);
-    for (std::string line; std::getline(lines, line);) {
-      const size_t equals = line.find('=');
-      if (equals != std::string::npos) env_.emplace(line.substr(0, equals), line.substr(equals + 1));
-    }
+  WineLauncher(const test_support::WinePrefix& prefix, fs::path program, const std::string& server_folder)
+      : prefix_(prefix), program_(std::move(program)) {
     std::string port = ReadFile(fs::path(server_folder) / "port");
     while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
-    env_.emplace("MYSQL_TCP_PORT", port);
-    std::istringstream path(env_["PATH"]);
-    for (std::string folder; std::getline(path, folder, ':');) {
-      if (fs::exists(fs::path(folder) / "wine64")) {
-        wine_ = fs::path(folder) / "wine64";
-        break;
-      }
-    }
+    options_.env.emplace("MYSQL_TCP_PORT", port);
   }
   std::string Run(const CodePage& code_page, const std::vector<std::string>& args, const fs::path& cwd) override {
-    RunOptions options;
+    RunOptions options = options_;
     options.cwd = cwd;
-    options.program = wine_;
-    options.env = env_;
-    options.env["LC_ALL"] = code_page.locale;
-    // Wine hands the program its arguments in the ANSI code page, converted from the
-    // Linux locale's UTF-8: what Windows users type arrives so.
-    std::vector<std::string> wine_args{program_.string()};
-    for (const std::string& arg : args) wine_args.push_back(Convert(arg, code_page.system, "UTF-8").value_or(arg));
-    const ProgramResult result = RunProgram(wine_args, options);
+    // The arguments are typed in the code page; Wine takes them in the locale's UTF-8.
+    std::vector<std::string> typed;
+    for (const std::string& arg : args)
+      typed.push_back(test_support::ConvertText(arg, code_page.system, "UTF-8").value_or(arg));
+    const ProgramResult result = prefix_.Run(program_, typed, code_page.locale, options);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
     return result.out;
   }
   std::string DiscPath(const fs::path& folder) const override {
-    std::string path = "Z:" + (folder / "BDMV").string();
-    for (char& c : path) {
-      if (c == '/') c = '\\';
-    }
-    return path;
+    return test_support::WinePrefix::WindowsPath(folder / "BDMV");
   }
   std::optional<std::string> Substitute() const override { return std::nullopt; }
 
  private:
+  const test_support::WinePrefix& prefix_;
   fs::path program_;
-  fs::path wine_;
-  std::map<std::string, std::string> env_;
+  RunOptions options_;
 };
 
 // Every check of one code page, run with the users and movies of `seeded`.
@@ -468,9 +427,9 @@ TEST(DatabaseCodePage, PerUserAccountsInLinuxCodePages) {
 // of each run.
 TEST(DatabaseCodePage, WindowsCodePagesUnderWine) {
   TESSELLA_NEED_DATABASE();
-  const std::string exe = TESSELLA_WINDOWS_EXE;
-  const char* client = std::getenv("TESSELLA_WINE_CLIENT_DLL");
-  if (exe.empty() || client == nullptr || *client == '\0') {
+  const fs::path exe = test_support::WindowsProgram();
+  const fs::path client = test_support::WindowsClientLibrary();
+  if (exe.empty() || client.empty()) {
     GTEST_SKIP() << "needs the cross-built .exe (TESSELLA_WINDOWS_EXE) and TESSELLA_WINE_CLIENT_DLL";
   }
   TempDir dir;
@@ -478,26 +437,13 @@ TEST(DatabaseCodePage, WindowsCodePagesUnderWine) {
   fs::copy_file(exe, dir.path() / "prog/tessellaPilotCLI.exe");
   fs::copy_file(client, dir.path() / "prog/libmySQL.dll");
 
-  // A prepared prefix (TESSELLA_WINE_DIR) or one of this test's own, stopped at the end.
-  const char* given = std::getenv("TESSELLA_WINE_DIR");
-  const std::string wine_dir = given != nullptr && *given != '\0' ? given : dir / "wine";
-  RunOptions script;
-  script.program = test_support::SourcePath("scripts/wine-prefix");
-  const ProgramResult started = RunProgram({"start", wine_dir}, script);
-  ASSERT_EQ(started.exit_code, 0) << started.err;
-  struct StopPrefix {
-    const RunOptions& script;
-    const std::string& wine_dir;
-    bool own;
-    ~StopPrefix() {
-      if (own) RunProgram({"stop", wine_dir}, script);
-    }
-  } stop{script, wine_dir, given == nullptr || *given == '\0'};
+  test_support::WinePrefix prefix;
+  ASSERT_TRUE(prefix.ready()) << prefix.error();
 
   const int number = 240;
   DatabaseBlock block(number);
   const Seeded seeded = Seed(block, number);
-  WineLauncher launcher(dir.path() / "prog", wine_dir, block.server_folder());
+  WineLauncher launcher(prefix, dir.path() / "prog/tessellaPilotCLI.exe", block.server_folder());
   for (const CodePage& code_page : kWindowsCodePages) CheckCodePage(code_page, launcher, block, seeded);
 }
 
