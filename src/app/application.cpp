@@ -135,7 +135,7 @@ void TtessellaPilotCLI::RunDatabaseMode() {
     work = DatabaseWork::kRange;
   }
   RunDatabaseWork(credentials.user, credentials.password, value, work,
-                  ParseMovieRequest(Parameter(kDatabaseExportPosition)));
+                  ParseMovieRequest(SystemToUtf8(Parameter(kDatabaseExportPosition))));
 }
 
 void TtessellaPilotCLI::RunDiscMode() {

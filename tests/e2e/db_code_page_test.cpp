@@ -235,6 +235,9 @@ class Launcher {
   // The console's substitute for a character its code page lacks; nullopt where the
   // platform picks a look-alike.
   virtual std::optional<std::string> Substitute() const = 0;
+  // The bytes of a file name the program made from a name typed in the code page, as Linux
+  // lists it.
+  virtual std::string FileNameOnDisk(const std::string& utf8, const CodePage& code_page) const = 0;
 };
 
 class LinuxLauncher : public Launcher {
@@ -248,6 +251,10 @@ class LinuxLauncher : public Launcher {
   }
   std::string DiscPath(const fs::path& folder) const override { return (folder / "BDMV").string(); }
   std::optional<std::string> Substitute() const override { return "?"; }
+  // The file system takes the locale's bytes as they are.
+  std::string FileNameOnDisk(const std::string& utf8, const CodePage& code_page) const override {
+    return InCharset(utf8, code_page.system).value_or(utf8);
+  }
 
  private:
   std::string server_folder_;
@@ -279,6 +286,8 @@ class WineLauncher : public Launcher {
     return test_support::WinePrefix::WindowsPath(folder / "BDMV");
   }
   std::optional<std::string> Substitute() const override { return std::nullopt; }
+  // Wine stores the ANSI name in the locale's UTF-8.
+  std::string FileNameOnDisk(const std::string& utf8, const CodePage& /*code_page*/) const override { return utf8; }
 
  private:
   const test_support::WinePrefix& prefix_;
@@ -350,13 +359,28 @@ void CheckCodePage(const CodePage& code_page, Launcher& launcher, const Database
   EXPECT_EQ(launcher.Run(code_page, {disc, "00800", "--xml=bd", as_user[0], as_user[1], mid}, dir.path()), "");
   EXPECT_EQ(ChapterStrings(ReadFile(dir.path() / "bd.xml")), kNames);
 
+  // An output name typed in the code page names the file as the user typed it, in the
+  // database exports as in the disc exports.
+  std::optional<std::string> output_name;
+  for (const char* candidate : {"Größe", "Ωμέγα", "Юрий", "名前"}) {
+    if (!output_name && InCharset(candidate, code_page.system)) output_name = candidate;
+  }
+  ASSERT_TRUE(output_name) << "no output name in the code page";
+  const std::string typed_name = *InCharset(*output_name, code_page.system);
+  const fs::path named_file = dir.path() / launcher.FileNameOnDisk(*output_name, code_page);
+  EXPECT_EQ(launcher.Run(code_page, with_user({mid, "--ogg=" + typed_name}), dir.path()), "");
+  EXPECT_EQ(ReadFile(named_file.string() + ".txt"), seeded.ogg);
+  EXPECT_EQ(launcher.Run(code_page, {disc, "00800", "--xml=" + typed_name, as_user[0], as_user[1], mid}, dir.path()),
+            "");
+  EXPECT_EQ(ChapterStrings(ReadFile(named_file.string() + ".xml")), kNames);
+
   // One row per export, the locale's time text (Greek or Japanese letters in some) in
   // UTF-8 like the rest.
   const auto logs = block.LogRows();
-  ASSERT_EQ(logs.size(), logs_before + 5);
+  ASSERT_EQ(logs.size(), logs_before + 7);
   const std::string fid = std::to_string(block.Fid(1));
-  const char* const forms[] = {"ogg", "names", "xml", "BD>ogg", "BD>xml"};
-  for (size_t i = 0; i < 5; ++i) {
+  const char* const forms[] = {"ogg", "names", "xml", "BD>ogg", "BD>xml", "ogg", "BD>xml"};
+  for (size_t i = 0; i < std::size(forms); ++i) {
     const auto& row = logs[logs_before + i];
     EXPECT_EQ(row.at(3), "fid=" + fid + ":down>CLI:" + forms[i]);
     EXPECT_EQ(row.at(2).find('?'), std::string::npos) << Printable(row.at(2));
