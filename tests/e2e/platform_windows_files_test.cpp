@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "probe/hex.h"
 #include "support/test_files.h"
 #include "support/wine.h"
 
@@ -27,16 +28,7 @@ using test_support::TempDir;
 using test_support::WinePrefix;
 using test_support::WriteFile;
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
-  return hex;
-}
+using probe::ToHex;
 
 std::set<std::string> Entries(const fs::path& folder) {
   std::set<std::string> names;
@@ -174,11 +166,11 @@ TEST_F(PlatformWindowsFiles, ReplaceFile) {
       }
     }
     const std::string output = WinePrefix::WindowsPath(dir.path()) + "\\" + c.output;
-    EXPECT_EQ(Probe({"replace", output, Hex(c.bytes)}), c.replaced ? "replaced" : "refused");
+    EXPECT_EQ(Probe({"replace", output, ToHex(c.bytes)}), c.replaced ? "replaced" : "refused");
     lock.reset();
     const fs::path film_path = dir.path() / "film.txt";
     if (fs::is_regular_file(film_path)) {
-      EXPECT_EQ(Hex(ReadFile(film_path)), Hex(c.film_after));
+      EXPECT_EQ(ToHex(ReadFile(film_path)), ToHex(c.film_after));
     }
     EXPECT_EQ(Entries(dir.path()), c.entries) << "a temporary file left behind, or a file missing";
   }
@@ -196,8 +188,8 @@ TEST_F(PlatformWindowsFiles, ReadWholeFile) {
     return [content](const fs::path& dir) { WriteFile(dir / "file", content); };
   };
   const std::vector<Case> cases = {
-      {"whole file", file(bytes), "100", "read " + Hex(bytes)},
-      {"exactly the bound", file(bytes), "5", "read " + Hex(bytes)},
+      {"whole file", file(bytes), "100", "read " + ToHex(bytes)},
+      {"exactly the bound", file(bytes), "5", "read " + ToHex(bytes)},
       {"empty file", file(""), "0", "read "},
       {"one byte over the bound", file(bytes), "4", "too-large"},
       {"missing file", [](const fs::path&) {}, "100", "cannot-open"},
