@@ -57,8 +57,9 @@ enum class CreateResult { kCreated, kNameTaken, kDenied, kFailed };
 // is given that file's permissions.
 FileHandle CreateNewFile(const std::string& path, bool replaces_existing, CreateResult& result);
 
-// Opens an existing file (never through a symbolic link) for writing and empties it, so
-// that it is written where it stands; a set-user or set-group ID is taken off first.
+// Opens an existing file for writing and empties it, so that it is written where it
+// stands; on POSIX systems never through a symbolic link, and a set-user or set-group ID
+// is taken off first.
 FileHandle OpenForRewrite(const std::string& path);
 
 // Removes a file; nothing happens when it cannot.

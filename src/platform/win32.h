@@ -33,7 +33,7 @@ Target FunctionCast(FARPROC symbol) {
 
 // A HANDLE as the layer holds it, and back; INVALID_HANDLE_VALUE is kNoFile.
 inline FileHandle FromHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
-inline HANDLE ToHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+inline HANDLE ToHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }  // NOLINT(performance-no-int-to-ptr)
 
 // Text in `code_page` to UTF-16. Invalid sequences become U+FFFD.
 std::wstring ToWide(std::string_view text, UINT code_page);
