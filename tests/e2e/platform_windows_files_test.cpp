@@ -145,7 +145,7 @@ TEST_F(PlatformWindowsFiles, ReplaceFile) {
     if (c.lock_folder) {
       lock.emplace(dir.path());
       if (!lock->locked()) {
-        not_run.push_back(c.name);
+        not_run.emplace_back(c.name);
         continue;
       }
     }
