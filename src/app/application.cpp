@@ -20,7 +20,7 @@
 #include "dvd/dvd_listings.h"
 #include "exports/chapter_exports.h"
 #include "io/disc_files.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include "app/disc_path.h"
 
 #include "io/udf_image.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace app {
 

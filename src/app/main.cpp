@@ -5,7 +5,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   platform::InitialiseProcess();

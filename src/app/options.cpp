@@ -8,7 +8,8 @@
 #include "common/integer.h"
 #include "common/program_folder.h"
 #include "common/text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/library.h"
 
 namespace app {
 

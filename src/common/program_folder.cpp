@@ -1,7 +1,7 @@
 #include "common/program_folder.h"
 
 #include "common/text.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace common {
 

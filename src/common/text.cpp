@@ -1,6 +1,6 @@
 #include "common/text.h"
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace common {
 

@@ -6,7 +6,7 @@
 #include "common/error.h"
 #include "common/program_folder.h"
 #include "db/client_library_load.h"
-#include "platform/platform.h"
+#include "platform/library.h"
 
 #ifndef MARIADB_PACKAGE_VERSION_ID
 #error "the MariaDB Connector/C header (mysql.h with MARIADB_PACKAGE_VERSION_ID) is required"

@@ -10,7 +10,6 @@
 #include "db/connect_retry.h"
 #include "db/server_list.h"
 #include "db/server_trust.h"
-#include "platform/platform.h"
 
 namespace db {
 

@@ -4,7 +4,7 @@
 #include "common/text.h"
 #include "db/built_in_settings.h"
 #include "db/database_context.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace db {
 

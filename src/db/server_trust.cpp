@@ -1,5 +1,7 @@
 #include "db/server_trust.h"
 
+#include "platform/process.h"
+
 namespace db {
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "db/built_in_settings.h"
 #include "db/client_library.h"
-#include "platform/platform.h"
+#include "platform/private_file.h"
 
 namespace db {
 

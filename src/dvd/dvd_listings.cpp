@@ -12,7 +12,7 @@
 #include "dvd/chapter_extraction.h"
 #include "dvd/ifo_fields.h"
 #include "io/file_image.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace dvd {
 

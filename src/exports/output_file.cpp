@@ -2,7 +2,7 @@
 
 #include "common/error.h"
 #include "common/program_folder.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace exports {
 

@@ -1,7 +1,7 @@
 #include "io/disc_files.h"
 
 #include "common/text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace io {
 

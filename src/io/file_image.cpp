@@ -2,7 +2,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace io {
 

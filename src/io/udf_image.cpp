@@ -12,7 +12,8 @@
 #include "common/text.h"
 #include "io/udf_volume.h"
 #include "io/wildcard.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/image_file.h"
 
 namespace io {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fixtures/mpls_builder.h"
-#include "platform/platform.h"
+#include "platform/library.h"
 #include "support/database.h"
 #include "support/run_program.h"
 #include "support/test_files.h"

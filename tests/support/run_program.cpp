@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/platform.h"
+#include "platform/library.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/disc_path.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "support/test_files.h"
 
 namespace app {

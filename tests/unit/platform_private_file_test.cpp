@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/private_file.h"
 
 namespace platform {
 namespace {

@@ -1,0 +1,68 @@
+// A path walked one name at a time, as the kernel walks it, with every symbolic link on
+// the way shown before it is followed (POSIX systems; for src/platform/ only): the output
+// files' link rule and the trust check of libraries are both judged on such a walk.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// The target of a symbolic link; empty when it cannot be read.
+std::string ReadLink(const std::string& path);
+
+// Puts the names of `path` on a stack of names still to walk, the first one on top.
+void PushNames(const std::string& path, std::vector<std::string>& names);
+
+// Walks a path one name at a time, following every symbolic link on the way, and asks
+// `allow(folder, entry)` about each entry it meets (the folder it starts from, "/" or the
+// current one, and each link target's root too: with itself as the folder); a link is
+// shown as a link, before it is followed. Returns the path with every link resolved, or
+// nullopt when `allow` refuses, a name on the way is missing or no folder, or the links
+// do not end. The last name may be missing when `last_may_be_missing`.
+template <typename Allow>
+std::optional<std::string> WalkPath(const std::string& path, bool last_may_be_missing, Allow allow) {
+  constexpr int kMostLinks = 40;
+  std::vector<std::string> names;
+  PushNames(path, names);
+  std::string walked = !path.empty() && path.front() == '/' ? "/" : "";  // "" is the current folder
+  struct stat folder {};
+  const auto start_at = [&](const std::string& start) {
+    walked = start;
+    return stat(start.empty() ? "." : start.c_str(), &folder) == 0 && allow(folder, folder);
+  };
+  if (!start_at(walked)) return std::nullopt;
+  int links = 0;
+  while (!names.empty()) {
+    const std::string name = std::move(names.back());
+    names.pop_back();
+    std::string next = walked;
+    if (!next.empty() && next.back() != '/') next += '/';
+    next += name;
+    struct stat entry {};
+    if (lstat(next.c_str(), &entry) != 0) {
+      if (names.empty() && last_may_be_missing && errno == ENOENT) return next;
+      return std::nullopt;
+    }
+    if (!allow(folder, entry)) return std::nullopt;
+    if (S_ISLNK(entry.st_mode)) {
+      const std::string target = ReadLink(next);
+      if (target.empty() || ++links > kMostLinks) return std::nullopt;
+      PushNames(target, names);
+      if (target.front() == '/' && !start_at("/")) return std::nullopt;
+      continue;
+    }
+    walked = next;
+    if (names.empty()) break;
+    if (!S_ISDIR(entry.st_mode)) return std::nullopt;
+    folder = entry;
+  }
+  return walked.empty() ? std::string(".") : walked;
+}
+
+}  // namespace platform

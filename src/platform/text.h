@@ -1,0 +1,27 @@
+// Text as the system keeps it: code pages, the local date and time, and the locale's
+// order of names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Code pages. The system code page is the ANSI code page on Windows and the locale's
+// character set elsewhere (the C locale counting as UTF-8). A character that the
+// target cannot hold becomes "?".
+std::string SystemToUtf8(std::string_view text);
+std::string Utf8ToSystem(std::string_view text);
+// UTF-8 text in the console's code page: through the system code page and, on
+// Windows, CharToOemA.
+std::string Utf8ToConsole(std::string_view text);
+
+// The local date as "yyyy-mm-dd" and the local time in the locale's long time format,
+// in the system code page.
+std::string LocalDate();
+std::string LocalLongTime();
+
+// Locale-aware comparison without regard to case: negative, zero or positive.
+int CompareTextIgnoringCase(const std::string& a, const std::string& b);
+
+}  // namespace platform
