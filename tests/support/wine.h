@@ -34,6 +34,8 @@ class WinePrefix {
   // False when the prefix could not be prepared; `error()` says why.
   bool ready() const { return ready_; }
   const std::string& error() const { return error_; }
+  // The folder the prefix lives in (the Windows system below it in "prefix").
+  const std::filesystem::path& folder() const { return dir_; }
 
   // Maps a drive letter ('d') to a Linux folder; `std::nullopt` removes the mapping.
   void MapDrive(char letter, const std::optional<std::filesystem::path>& folder) const;
