@@ -253,6 +253,7 @@ class WineLauncher : public Launcher {
     options.cwd = cwd;
     // The arguments are typed in the code page; Wine takes them in the locale's UTF-8.
     std::vector<std::string> typed;
+    typed.reserve(args.size());
     for (const std::string& arg : args)
       typed.push_back(test_support::ConvertText(arg, code_page.system, "UTF-8").value_or(arg));
     const ProgramResult result = prefix_.Run(program_, typed, code_page.locale, options);

@@ -46,7 +46,7 @@ TEST_P(WindowsDiscImages, EveryCommandFormAsTheFolderOnLinux) {
     if (vts != listed) cases.push_back({"show title set " + vts, {dvd, vts}, {video_ts, vts}});
     listed = vts;
     const std::string t = std::to_string(title);
-    const std::string name = "image-dvd-" + vts + "-" + t;
+    const std::string name = std::string("image-dvd-").append(vts).append("-").append(t);
     cases.push_back({"chapters of " + name, {dvd, vts, t}, {video_ts, vts, t}});
     cases.push_back(Export(name + "-ogg", "ogg", {dvd, vts, t}, {video_ts, vts, t}));
     cases.push_back(Export(name + "-xml", "xml", {dvd, vts, t}, {video_ts, vts, t}));

@@ -49,7 +49,7 @@ TEST(WindowsSampleDiscs, TitlesListAndExportAsOnLinux) {
     if (vts != listed) cases.push_back({"show title set " + vts, {"E:", vts}, {dvd, vts}});
     listed = vts;
     const std::string t = std::to_string(title);
-    const std::string name = "dvd-" + vts + "-" + t;
+    const std::string name = std::string("dvd-").append(vts).append("-").append(t);
     cases.push_back({"chapters of " + name, {"E:\\VIDEO_TS", vts, t}, {dvd, vts, t}});
     cases.push_back(Export(name + "-ogg", "ogg", {"E:", vts, t}, {dvd, vts, t}));
     cases.push_back(Export(name + "-xml", "xml", {"D:\\VIDEO_TS", vts, t}, {both_dvd, vts, t}));

@@ -61,7 +61,7 @@ const WindowsDiscs& WindowsBench::discs() const { return SharedWindowsDiscs(Proc
 
 fs::path WindowsBench::CopyProgram(const fs::path& folder) {
   fs::create_directories(folder);
-  const fs::path copy = folder / "tessellaPilotCLI.exe";
+  fs::path copy = folder / "tessellaPilotCLI.exe";
   fs::copy_file(WindowsProgram(), copy, fs::copy_options::overwrite_existing);
   return copy;
 }
