@@ -13,6 +13,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ using test_support::SameBytes;
 using test_support::SourcePath;
 using test_support::WindowsBench;
 using test_support::WindowsRun;
+using test_support::WinePrefix;
 
 #define TESSELLA_NEED_WINDOWS_CLIENT_LIBRARY()                                                                 \
   do {                                                                                                         \
@@ -67,6 +70,9 @@ const std::vector<std::string> kLogin = {"--user=demo", "--pass=demo"};
 TEST(WindowsDatabase, MovieInformationLoginOverTlsAndNamedExports) {
   TESSELLA_NEED_WINDOWS_CLIENT_LIBRARY();
   const WindowsBench bench;
+  // The log rows show the locales' time formats: those runs go to a prefix of their own,
+  // prepared while the server starts and the other checks run.
+  auto own_prefix = std::async(std::launch::async, [] { return std::make_unique<WinePrefix>(WinePrefix::Kind::kOwn); });
   const PrivateServer server;
   RootQuery(server.folder(), ReadFile(SourcePath("samples/chapter_database.sql")));
   // A movie whose title, episode, note and chapter names need the code pages.
@@ -102,7 +108,11 @@ TEST(WindowsDatabase, MovieInformationLoginOverTlsAndNamedExports) {
                         bench.RunWindows({"--user=demo", "--pass=falsch", "--mid=1"}, run)));
   EXPECT_EQ(tls_accepts() - before - (before - first), 1) << "TLS connections of the .exe";
 
-  // Each export on both sides; the .exe's log row comes before the Linux program's.
+  // Each export on both sides; the .exe's log row comes before the Linux program's. The
+  // disc is named on drive Z:, which every prefix has.
+  const std::unique_ptr<WinePrefix> own = own_prefix.get();
+  ASSERT_TRUE(own->ready()) << own->error();
+  run.prefix = own.get();
   const struct {
     const char* option;
     const char* locale;
@@ -119,7 +129,7 @@ TEST(WindowsDatabase, MovieInformationLoginOverTlsAndNamedExports) {
     std::vector<std::string> tail = {"00800", std::string("--") + e.option + "=db-bd-named"};
     tail.insert(tail.end(), kLogin.begin(), kLogin.end());
     tail.emplace_back("--mid=1");
-    std::vector<std::string> windows_args = {"D:"};
+    std::vector<std::string> windows_args = {WinePrefix::WindowsPath(bdmv)};
     std::vector<std::string> linux_args = {bdmv};
     windows_args.insert(windows_args.end(), tail.begin(), tail.end());
     linux_args.insert(linux_args.end(), tail.begin(), tail.end());
@@ -147,16 +157,23 @@ TEST(WindowsDatabase, ServersItCannotVerifyAreRefused) {
   ASSERT_EQ(test_support::RunProgram({"ca", foreign_ca.path().string()}, script).exit_code, 0);
   // A certificate for localhost from another CA, and no TLS at all: each refused before
   // the login is sent.
+  // Both start at once.
   const struct {
     const char* name;
     std::string option;
   } servers[] = {{"another CA", "--tls=" + foreign_ca.path().string()}, {"no TLS", "--no-tls"}};
+  std::vector<std::future<std::unique_ptr<PrivateServer>>> started;
   for (const auto& s : servers) {
-    SCOPED_TRACE(s.name);
-    const PrivateServer server({s.option});
+    started.push_back(
+        std::async(std::launch::async, [&s] { return std::make_unique<PrivateServer>(std::vector{s.option}); }));
+  }
+  for (size_t i = 0; i < std::size(servers); ++i) {
+    SCOPED_TRACE(servers[i].name);
+    const std::unique_ptr<PrivateServer> server = started[i].get();
     std::vector<std::string> args = kLogin;
     args.emplace_back("--mid=1");
-    EXPECT_TRUE(SameBytes("error: Server connect failed.\r\n", bench.RunWindows(args, DatabaseProgram(bench, server))));
+    EXPECT_TRUE(
+        SameBytes("error: Server connect failed.\r\n", bench.RunWindows(args, DatabaseProgram(bench, *server))));
   }
 }
 

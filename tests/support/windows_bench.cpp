@@ -70,7 +70,8 @@ std::string WindowsBench::RunWindows(const std::vector<std::string>& args, const
   RunOptions options;
   options.cwd = run.cwd.empty() ? windows_folder() : run.cwd;
   options.env = run.env;
-  const ProgramResult result = prefix().Run(run.program.empty() ? program_ : run.program, args, run.locale, options);
+  const WinePrefix& in = run.prefix != nullptr ? *run.prefix : prefix();
+  const ProgramResult result = in.Run(run.program.empty() ? program_ : run.program, args, run.locale, options);
   EXPECT_EQ(result.exit_code, 0) << "(124: timed out)";
   EXPECT_EQ(result.err, "");
   return result.out;

@@ -31,10 +31,12 @@ std::string WindowsSetupError();
     ASSERT_EQ(::test_support::WindowsSetupError(), "");                                                   \
   } while (false)
 
-// How the .exe is run: which copy, in which folder and locale, with what more environment.
+// How the .exe is run: in which prefix, which copy, in which folder and locale, with what
+// more environment.
 struct WindowsRun {
-  std::filesystem::path program;  // empty: the bench's copy
-  std::filesystem::path cwd;      // empty: the bench's Windows folder
+  const WinePrefix* prefix = nullptr;  // none: the process's prefix
+  std::filesystem::path program;       // empty: the bench's copy
+  std::filesystem::path cwd;           // empty: the bench's Windows folder
   std::string locale = "de_DE.UTF-8";
   std::map<std::string, std::string> env;
 };

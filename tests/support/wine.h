@@ -24,9 +24,13 @@ std::optional<std::string> ConvertText(const std::string& text, const std::strin
 
 // A Wine prefix prepared with scripts/wine-prefix: the one in TESSELLA_WINE_DIR when that
 // is set (left running), otherwise one of this object's own, stopped and removed with it.
+// Wine keeps the user locale's formats (the long time format among them) in the prefix's
+// registry, which every program started in another locale rewrites: a test that checks
+// such a format while other test processes run in other locales asks for a prefix of its own.
 class WinePrefix {
  public:
-  WinePrefix();
+  enum class Kind { kShared, kOwn };
+  explicit WinePrefix(Kind kind = Kind::kShared);
   ~WinePrefix();
   WinePrefix(const WinePrefix&) = delete;
   WinePrefix& operator=(const WinePrefix&) = delete;
