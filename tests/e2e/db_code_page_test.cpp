@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "fixtures/mpls_builder.h"
+#include "support/byte_comparison.h"
 #include "support/database.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
@@ -116,21 +116,6 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 2;
   }
   return lines;
-}
-
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u < 0x7F) {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", u);
-      out += hex;
-    }
-  }
-  return out;
 }
 
 // The values of every <ChapterString> of a document, in order.
@@ -275,6 +260,7 @@ class WineLauncher : public Launcher {
     options.cwd = cwd;
     // The arguments are typed in the code page; Wine takes them in the locale's UTF-8.
     std::vector<std::string> typed;
+    typed.reserve(args.size());
     for (const std::string& arg : args)
       typed.push_back(test_support::ConvertText(arg, code_page.system, "UTF-8").value_or(arg));
     const ProgramResult result = prefix_.Run(program_, typed, code_page.locale, options);
@@ -330,8 +316,9 @@ void CheckCodePage(const CodePage& code_page, Launcher& launcher, const Database
     ++searched;
     const std::string fid = std::to_string(block.Fid(static_cast<int>(i) + 1));
     const std::string listing = launcher.Run(code_page, with_user({"--title=" + *title}), dir.path());
-    EXPECT_NE(listing.find("\r\n" + fid + ": " + seeded.titles[i] + " "), std::string::npos) << Printable(listing);
-    EXPECT_EQ(Lines(listing).size(), 3u) << Printable(listing);
+    EXPECT_NE(listing.find("\r\n" + fid + ": " + seeded.titles[i] + " "), std::string::npos)
+        << test_support::Escaped(listing);
+    EXPECT_EQ(Lines(listing).size(), 3u) << test_support::Escaped(listing);
   }
   EXPECT_GT(searched, 0) << "no title with letters of the code page";
 
@@ -341,7 +328,7 @@ void CheckCodePage(const CodePage& code_page, Launcher& launcher, const Database
   ASSERT_EQ(info.size(), seeded.info.size());
   for (size_t i = 0; i < info.size(); ++i) {
     EXPECT_TRUE(Matches(info[i], InConsole(seeded.info[i], code_page), launcher.Substitute()))
-        << "line " << i << ": " << Printable(info[i]) << " for " << seeded.info[i];
+        << "line " << i << ": " << test_support::Escaped(info[i]) << " for " << seeded.info[i];
   }
 
   // The exports: each file holds the stored names, each export prints nothing and logs.
@@ -383,8 +370,8 @@ void CheckCodePage(const CodePage& code_page, Launcher& launcher, const Database
   for (size_t i = 0; i < std::size(forms); ++i) {
     const auto& row = logs[logs_before + i];
     EXPECT_EQ(row.at(3), "fid=" + fid + ":down>CLI:" + forms[i]);
-    EXPECT_EQ(row.at(2).find('?'), std::string::npos) << Printable(row.at(2));
-    EXPECT_TRUE(InCharset(row.at(2), "UTF-16LE")) << Printable(row.at(2));
+    EXPECT_EQ(row.at(2).find('?'), std::string::npos) << test_support::Escaped(row.at(2));
+    EXPECT_TRUE(InCharset(row.at(2), "UTF-16LE")) << test_support::Escaped(row.at(2));
   }
 }
 

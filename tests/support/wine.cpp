@@ -46,8 +46,8 @@ std::optional<std::string> ConvertText(const std::string& text, const std::strin
   return out;
 }
 
-WinePrefix::WinePrefix() {
-  const std::string given = Environment("TESSELLA_WINE_DIR");
+WinePrefix::WinePrefix(Kind kind) {
+  const std::string given = kind == Kind::kShared ? Environment("TESSELLA_WINE_DIR") : std::string();
   if (given.empty()) {
     char pattern[] = "/tmp/tpwine.XXXXXX";
     if (mkdtemp(pattern) == nullptr) {

@@ -24,9 +24,13 @@ std::optional<std::string> ConvertText(const std::string& text, const std::strin
 
 // A Wine prefix prepared with scripts/wine-prefix: the one in TESSELLA_WINE_DIR when that
 // is set (left running), otherwise one of this object's own, stopped and removed with it.
+// Wine keeps the user locale's formats (the long time format among them) in the prefix's
+// registry, which every program started in another locale rewrites: a test that checks
+// such a format while other test processes run in other locales asks for a prefix of its own.
 class WinePrefix {
  public:
-  WinePrefix();
+  enum class Kind { kShared, kOwn };
+  explicit WinePrefix(Kind kind = Kind::kShared);
   ~WinePrefix();
   WinePrefix(const WinePrefix&) = delete;
   WinePrefix& operator=(const WinePrefix&) = delete;
@@ -34,6 +38,8 @@ class WinePrefix {
   // False when the prefix could not be prepared; `error()` says why.
   bool ready() const { return ready_; }
   const std::string& error() const { return error_; }
+  // The folder the prefix lives in (the Windows system below it in "prefix").
+  const std::filesystem::path& folder() const { return dir_; }
 
   // Maps a drive letter ('d') to a Linux folder; `std::nullopt` removes the mapping.
   void MapDrive(char letter, const std::optional<std::filesystem::path>& folder) const;
