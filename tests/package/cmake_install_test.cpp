@@ -1,0 +1,51 @@
+// The plain build installed by cmake --install into a prefix named only at install time:
+// the program there finds its client library and works as the built one, and the sample
+// discs are in share/tessellapilotcli/samples.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "package/package_support.h"
+#include "support/byte_comparison.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using package_test::SampleOutputs;
+using package_test::SampleServer;
+using test_support::SameBytes;
+using test_support::SourcePath;
+
+TEST(CmakeInstall, IntoAPrefixGivenAtInstallTime) {
+  TESSELLA_NEED_PACKAGES();
+  const SampleServer server;
+  const test_support::TempDir dir;
+  const fs::path prefix = dir.path() / "prefix";
+  const test_support::ProgramResult installed =
+      package_test::RunCommand({TESSELLA_CMAKE_COMMAND, "--install", TESSELLA_BUILD_DIR, "--prefix", prefix.string()});
+  ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
+  const fs::path samples = prefix / "share" / "tessellapilotcli" / "samples";
+  for (const char* disc : {"BLURAY", "DVD"})
+    EXPECT_TRUE(package_test::SameTree(SourcePath("samples") / disc, samples / disc));
+
+  const SampleOutputs built = package_test::RunSampleCommands(package_test::BuiltProgramOn(server),
+                                                              SourcePath("samples"), dir / "built", server);
+  auto prefix_program = [&](const std::vector<std::string>& args, const fs::path& cwd) {
+    test_support::RunOptions options;
+    options.cwd = cwd;
+    options.program = prefix / "bin" / "tessellaPilotCLI";
+    options.env.emplace("MYSQL_UNIX_PORT", server.server().socket());
+    return test_support::RunProgram(args, options);
+  };
+  const SampleOutputs from_prefix =
+      package_test::RunSampleCommands(prefix_program, samples, dir / "prefix-run", server);
+  EXPECT_TRUE(package_test::ShowsAMovie(from_prefix.movie)) << from_prefix.movie;
+  EXPECT_TRUE(SameBytes(built.movie, from_prefix.movie));
+  EXPECT_TRUE(SameBytes(built.bluray_listing, from_prefix.bluray_listing));
+  EXPECT_TRUE(SameBytes(built.named_export, from_prefix.named_export));
+  EXPECT_EQ(from_prefix.named_log_rows, 1);
+}
+
+}  // namespace
