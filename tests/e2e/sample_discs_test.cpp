@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "support/run_program.h"
 #include "support/test_files.h"
@@ -17,12 +18,9 @@ namespace fs = std::filesystem;
 // Every file below `folder` (its BLURAY and DVD folders) by its path relative to it.
 std::map<std::string, std::string> DiscFiles(const fs::path& folder) {
   std::map<std::string, std::string> files;
-  for (const char* disc : {"BLURAY", "DVD"}) {
-    for (const auto& entry : fs::recursive_directory_iterator(folder / disc)) {
-      if (entry.is_regular_file()) {
-        files[fs::relative(entry.path(), folder).generic_string()] = test_support::ReadFile(entry.path());
-      }
-    }
+  for (const std::string disc : {"BLURAY", "DVD"}) {
+    for (auto& [name, bytes] : test_support::FilesBelow(folder / disc))
+      files[std::string(disc).append("/").append(name)] = std::move(bytes);
   }
   return files;
 }

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "package/package_support.h"
-#include "support/byte_comparison.h"
 #include "support/test_files.h"
 
 namespace {
@@ -15,11 +14,11 @@ namespace fs = std::filesystem;
 
 using package_test::SampleOutputs;
 using package_test::SampleServer;
-using test_support::SameBytes;
 using test_support::SourcePath;
 
-TEST(CmakeInstall, IntoAPrefixGivenAtInstallTime) {
-  TESSELLA_NEED_PACKAGES();
+class CmakeInstall : public package_test::PackageTest {};
+
+TEST_F(CmakeInstall, IntoAPrefixGivenAtInstallTime) {
   const SampleServer server;
   const test_support::TempDir dir;
   const fs::path prefix = dir.path() / "prefix";
@@ -41,11 +40,7 @@ TEST(CmakeInstall, IntoAPrefixGivenAtInstallTime) {
   };
   const SampleOutputs from_prefix =
       package_test::RunSampleCommands(prefix_program, samples, dir / "prefix-run", server);
-  EXPECT_TRUE(package_test::ShowsAMovie(from_prefix.movie)) << from_prefix.movie;
-  EXPECT_TRUE(SameBytes(built.movie, from_prefix.movie));
-  EXPECT_TRUE(SameBytes(built.bluray_listing, from_prefix.bluray_listing));
-  EXPECT_TRUE(SameBytes(built.named_export, from_prefix.named_export));
-  EXPECT_EQ(from_prefix.named_log_rows, 1);
+  package_test::ExpectSameOutputs(built, from_prefix);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "package/package_support.h"
-#include "support/byte_comparison.h"
 #include "support/test_files.h"
 
 namespace {
@@ -22,7 +21,6 @@ using package_test::SampleOutputs;
 using package_test::SampleServer;
 using test_support::ProgramResult;
 using test_support::RunOptions;
-using test_support::SameBytes;
 using test_support::SourcePath;
 using test_support::TempDir;
 
@@ -84,19 +82,18 @@ fs::path ManPage(const fs::path& deb, const fs::path& scratch) {
   return {};
 }
 
-TEST(DebPackage, InstalledProgramWorksAsTheBuiltOneAndIsRemovedWhole) {
-  TESSELLA_NEED_PACKAGES();
-  const package_test::Packages packages = package_test::PackagesUnderTest();
+class DebPackage : public package_test::PackageTest {};
+
+TEST_F(DebPackage, InstalledProgramWorksAsTheBuiltOneAndIsRemovedWhole) {
   if (!test_support::RunningAsRoot()) GTEST_SKIP() << "installing a package needs root";
   ASSERT_FALSE(fs::exists(kInstalledProgram)) << "a tessellapilotcli package is installed already";
   const SampleServer server;
   const TempDir dir;
   const SampleOutputs built = package_test::RunSampleCommands(package_test::BuiltProgramOn(server),
                                                               SourcePath("samples"), dir / "built", server);
-  ASSERT_TRUE(package_test::ShowsAMovie(built.movie)) << "the built program shows no movie: " << built.movie;
 
-  InstalledPackage package(packages.deb);
-  ASSERT_TRUE(package.installed()) << "dpkg -i " << packages.deb << ":\n" << package.error();
+  InstalledPackage package(packages().deb);
+  ASSERT_TRUE(package.installed()) << "dpkg -i " << packages().deb << ":\n" << package.error();
   EXPECT_EQ(RunCommand({"/bin/sh", "-c", "command -v tessellaPilotCLI"}).out, kInstalledProgram.string() + "\n");
   EXPECT_TRUE(fs::exists("/usr/lib/tessellapilotcli/libmariadb.so.3"));
   for (const char* disc : {"BLURAY", "DVD"}) {
@@ -108,15 +105,9 @@ TEST(DebPackage, InstalledProgramWorksAsTheBuiltOneAndIsRemovedWhole) {
 
   const SampleOutputs installed =
       package_test::RunSampleCommands(InstalledProgramOn(server), kInstalledShare / "samples", dir / "deb", server);
-  EXPECT_TRUE(SameBytes(built.bluray_listing, installed.bluray_listing));
-  EXPECT_TRUE(SameBytes(built.dvd_listing, installed.dvd_listing));
-  EXPECT_TRUE(SameBytes(built.xml_export, installed.xml_export));
-  EXPECT_TRUE(SameBytes(built.ogg_export, installed.ogg_export));
-  EXPECT_TRUE(SameBytes(built.movie, installed.movie));
-  EXPECT_TRUE(SameBytes(built.named_export, installed.named_export));
-  EXPECT_EQ(installed.named_log_rows, 1);
+  package_test::ExpectSameOutputs(built, installed);
 
-  const fs::path page = ManPage(packages.deb, dir.path());
+  const fs::path page = ManPage(packages().deb, dir.path());
   ASSERT_FALSE(page.empty()) << "the package holds no man page";
   RunOptions man;
   man.env.emplace("MANWIDTH", "80");

@@ -1,7 +1,7 @@
 #include "package/package_support.h"
 
-#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 #include "support/byte_comparison.h"
@@ -32,53 +32,18 @@ std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& pref
   return found;
 }
 
-// The regular files below `folder`, by their path relative to it.
-std::vector<fs::path> RelativeFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// The packages in the folder TESSELLA_PACKAGE_DIR names, or why there are none.
-Packages FindPackages(std::string& why) {
-  const char* dir = std::getenv("TESSELLA_PACKAGE_DIR");
-  if (dir == nullptr || *dir == '\0') {
-    why = "no packages to check (TESSELLA_PACKAGE_DIR is not set; scripts/test package sets it)";
-    return {};
-  }
-  if (!fs::is_directory(dir)) {
-    why = std::string("TESSELLA_PACKAGE_DIR is not a folder: ") + dir;
-    return {};
-  }
-  const std::vector<fs::path> debs = FilesNamed(dir, "tessellapilotcli_", "_amd64.deb");
-  const std::vector<fs::path> zips = FilesNamed(dir, "tessellaPilotCLI-", "-windows-x64.zip");
-  if (debs.size() != 1 || zips.size() != 1) {
-    why = std::string("expected one .deb and one zip in ") + dir;
-    return {};
-  }
-  why.clear();
-  return {debs[0], zips[0]};
-}
-
 }  // namespace
 
-std::string WhyNoPackages() {
-  std::string why;
-  FindPackages(why);
-  return why;
-}
-
-bool PackagesNamed() {
+void PackageTest::SetUp() {
   const char* dir = std::getenv("TESSELLA_PACKAGE_DIR");
-  return dir != nullptr && *dir != '\0';
-}
-
-Packages PackagesUnderTest() {
-  std::string why;
-  return FindPackages(why);
+  if (dir == nullptr || *dir == '\0') {
+    GTEST_SKIP() << "no packages to check (TESSELLA_PACKAGE_DIR is not set; scripts/test package sets it)";
+  }
+  ASSERT_TRUE(fs::is_directory(dir)) << "TESSELLA_PACKAGE_DIR is not a folder: " << dir;
+  const std::vector<fs::path> debs = FilesNamed(dir, "tessellapilotcli_", "_amd64.deb");
+  const std::vector<fs::path> zips = FilesNamed(dir, "tessellaPilotCLI-", "-windows-x64.zip");
+  ASSERT_TRUE(debs.size() == 1 && zips.size() == 1) << "expected one .deb and one zip in " << dir;
+  packages_ = {debs[0], zips[0]};
 }
 
 std::string ReleaseVersion() { return TESSELLA_VERSION; }
@@ -108,36 +73,30 @@ void Unpack(const fs::path& package, const fs::path& into) {
 }
 
 bool TreeHolds(const fs::path& folder, const std::string& bytes) {
-  for (const fs::path& file : RelativeFiles(folder)) {
-    if (ReadFile(folder / file).find(bytes) != std::string::npos) return true;
+  for (const auto& [name, content] : test_support::FilesBelow(folder)) {
+    if (content.find(bytes) != std::string::npos) return true;
   }
   return false;
 }
 
 ::testing::AssertionResult SameTree(const fs::path& expected, const fs::path& actual) {
   if (!fs::is_directory(actual)) return ::testing::AssertionFailure() << "no folder " << actual;
-  const std::vector<fs::path> want = RelativeFiles(expected);
-  const std::vector<fs::path> got = RelativeFiles(actual);
-  for (const fs::path& file : want) {
-    if (!std::binary_search(got.begin(), got.end(), file))
-      return ::testing::AssertionFailure() << "missing " << actual / file;
-    if (ReadFile(expected / file) != ReadFile(actual / file)) {
-      return ::testing::AssertionFailure() << actual / file << " differs from " << expected / file;
-    }
+  const std::map<std::string, std::string> want = test_support::FilesBelow(expected);
+  const std::map<std::string, std::string> got = test_support::FilesBelow(actual);
+  for (const auto& [name, bytes] : want) {
+    const auto found = got.find(name);
+    if (found == got.end()) return ::testing::AssertionFailure() << "missing " << actual / name;
+    if (found->second != bytes)
+      return ::testing::AssertionFailure() << actual / name << " differs from " << expected / name;
   }
-  for (const fs::path& file : got) {
-    if (!std::binary_search(want.begin(), want.end(), file))
-      return ::testing::AssertionFailure() << "extra " << actual / file;
+  for (const auto& [name, bytes] : got) {
+    if (want.count(name) == 0) return ::testing::AssertionFailure() << "extra " << actual / name;
   }
   return ::testing::AssertionSuccess();
 }
 
 SampleServer::SampleServer() {
-  RunOptions options;
-  options.program = test_support::SourcePath("scripts/private-mariadb");
-  const ProgramResult loaded = test_support::RunProgram(
-      {"load", server_.folder(), test_support::SourcePath("samples/chapter_database.sql").string()}, options);
-  if (loaded.exit_code != 0) throw std::runtime_error("the sample chapter database did not load: " + loaded.err);
+  test_support::RootQuery(server_.folder(), ReadFile(test_support::SourcePath("samples/chapter_database.sql")));
 }
 
 int SampleServer::LogRows() const {
@@ -173,6 +132,17 @@ SampleOutputs RunSampleCommands(const ProgramRunner& run, const fs::path& sample
   outputs.named_export = ReadFile(folder / "named.txt");
   outputs.named_log_rows = server.LogRows() - logs;
   return outputs;
+}
+
+void ExpectSameOutputs(const SampleOutputs& built, const SampleOutputs& other) {
+  EXPECT_TRUE(ShowsAMovie(built.movie)) << "the built program shows no movie: " << built.movie;
+  EXPECT_TRUE(test_support::SameBytes(built.bluray_listing, other.bluray_listing)) << "Blu-ray listing";
+  EXPECT_TRUE(test_support::SameBytes(built.dvd_listing, other.dvd_listing)) << "DVD listing";
+  EXPECT_TRUE(test_support::SameBytes(built.xml_export, other.xml_export)) << "XML export";
+  EXPECT_TRUE(test_support::SameBytes(built.ogg_export, other.ogg_export)) << "OGG export";
+  EXPECT_TRUE(test_support::SameBytes(built.movie, other.movie)) << "movie information";
+  EXPECT_TRUE(test_support::SameBytes(built.named_export, other.named_export)) << "named export";
+  EXPECT_EQ(other.named_log_rows, 1) << "log rows of the named export";
 }
 
 bool ShowsAMovie(const std::string& printed) {

@@ -22,24 +22,16 @@ struct Packages {
   std::filesystem::path zip;
 };
 
-// Why the packages cannot be checked: empty when TESSELLA_PACKAGE_DIR names a folder with
-// one .deb and one zip.
-std::string WhyNoPackages();
-// Whether TESSELLA_PACKAGE_DIR is set (a folder it names must then hold the packages).
-bool PackagesNamed();
-// The packages in TESSELLA_PACKAGE_DIR (when WhyNoPackages() is empty).
-Packages PackagesUnderTest();
+// The fixture of every package test: skips the test when TESSELLA_PACKAGE_DIR is not set,
+// and fails it when the folder it names does not hold one .deb and one zip.
+class PackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  const Packages& packages() const { return packages_; }
 
-// Skips the current test when no packages are named; named packages that are not there
-// fail it.
-#define TESSELLA_NEED_PACKAGES()                                         \
-  do {                                                                   \
-    const std::string why_no_packages = ::package_test::WhyNoPackages(); \
-    if (!why_no_packages.empty()) {                                      \
-      if (::package_test::PackagesNamed()) FAIL() << why_no_packages;    \
-      GTEST_SKIP() << why_no_packages;                                   \
-    }                                                                    \
-  } while (false)
+ private:
+  Packages packages_;
+};
 
 // The release's version (the project version of CMakeLists.txt).
 std::string ReleaseVersion();
@@ -92,6 +84,10 @@ using ProgramRunner =
 // holding BLURAY/ and DVD/). Each command must end with exit code 0 and a quiet standard error.
 SampleOutputs RunSampleCommands(const ProgramRunner& run, const std::filesystem::path& samples,
                                 const std::filesystem::path& folder, const SampleServer& server);
+
+// Checks that another program's outputs are the built program's, byte for byte (a movie
+// shown among them), and that its named export added one log row.
+void ExpectSameOutputs(const SampleOutputs& built, const SampleOutputs& other);
 
 // The program built from this source (the tests' default variant, trusting the test CA), run
 // against the sample server.

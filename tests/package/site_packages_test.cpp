@@ -24,8 +24,9 @@ std::string DebVersion(const fs::path& deb) {
   return version;
 }
 
-TEST(SitePackages, SiteValuesStayInTheSitesPackages) {
-  TESSELLA_NEED_PACKAGES();
+class SitePackages : public package_test::PackageTest {};
+
+TEST_F(SitePackages, SiteValuesStayInTheSitesPackages) {
   const TempDir dir;
   const std::vector<std::string> site_values = {"db1.site01.invalid", "db2.site01.invalid", "site01ab",
                                                 "S1teSecret0Pw9xq"};

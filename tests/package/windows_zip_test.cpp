@@ -67,11 +67,11 @@ std::vector<std::string> DllImports(const fs::path& dll) {
   return imports;
 }
 
-TEST(WindowsZip, HoldsTheProgramItsLibraryReadmeLicencesAndSamples) {
-  TESSELLA_NEED_PACKAGES();
-  const package_test::Packages packages = package_test::PackagesUnderTest();
+class WindowsZip : public package_test::PackageTest {};
+
+TEST_F(WindowsZip, HoldsTheProgramItsLibraryReadmeLicencesAndSamples) {
   const TempDir dir;
-  const fs::path folder = UnpackedZip(packages.zip, dir.path());
+  const fs::path folder = UnpackedZip(packages().zip, dir.path());
   for (const char* file : {"tessellaPilotCLI.exe", "libmySQL.dll", "README.txt", "LICENSE.txt", "NOTICES.txt",
                            "COPYING.LIB.txt", "samples/README.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
@@ -100,12 +100,10 @@ TEST(WindowsZip, HoldsTheProgramItsLibraryReadmeLicencesAndSamples) {
   }
 }
 
-TEST(WindowsZip, UnderWineShowsAMovieAndWritesANamedExport) {
-  TESSELLA_NEED_PACKAGES();
-  const package_test::Packages packages = package_test::PackagesUnderTest();
+TEST_F(WindowsZip, UnderWineShowsAMovieAndWritesANamedExport) {
   const package_test::SampleServer server;
   const TempDir dir;
-  const fs::path folder = UnpackedZip(packages.zip, dir.path());
+  const fs::path folder = UnpackedZip(packages().zip, dir.path());
   const package_test::SampleOutputs built = package_test::RunSampleCommands(
       package_test::BuiltProgramOn(server), SourcePath("samples"), dir.path() / "built", server);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace test_support {
@@ -25,6 +26,8 @@ class TempDir {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+// Every regular file below `folder`, by its path relative to it ('/' between names), with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder);
 // Writes the bytes, creating missing parent folders.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
