@@ -88,6 +88,7 @@ void ReportException(const std::exception& error, unsigned address) {
   if (message.empty() || message.back() != '.') message += '.';
   std::string text = std::string("exception at ") + hex + ":\n" + message;
   WriteLine(common::FirstCharacters(text, kReportLimit));
+  common::WriteCauseOf(error);
 }
 
 void TtessellaPilotCLI::Run() {

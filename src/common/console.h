@@ -1,7 +1,9 @@
 // Console output: every message, listing and help line of the program goes to standard
-// output and ends with CR LF, on every system.
+// output and ends with CR LF, on every system. Standard error carries only the causes that
+// the fixed lines leave out, one line each.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string_view>
 
@@ -9,6 +11,16 @@ namespace common {
 
 // Writes the text unconverted, followed by CR LF.
 void WriteLine(std::string_view text);
+
+// Writes one line to standard error: the program's name, then the text, then CR LF.
+void WriteCause(std::string_view text);
+
+// The cause of a failure (common::Error::cause), when it has one, on standard error.
+void WriteCauseOf(const std::exception& error);
+
+// The line of a failure: its message on standard output, after `prefix`, and its cause
+// (common::Error::cause), when it has one, on standard error.
+void WriteFailure(std::string_view prefix, const std::exception& error);
 
 // Runs an operation whose failure is reported as one line: when it raises an exception,
 // the rest of the operation is not done and the exception's message, after `prefix`, is

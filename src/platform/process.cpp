@@ -12,4 +12,11 @@ void WriteStdout(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.si
 
 void FlushStdout() { std::fflush(stdout); }
 
+void WriteStderr(std::string_view bytes) {
+  // Standard output is buffered: what was printed before the cause comes first.
+  std::fflush(stdout);
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace platform

@@ -28,6 +28,11 @@ extern const char kConcealedOption[];
 void WriteStdout(std::string_view bytes);
 void FlushStdout();
 
+// Writes bytes to standard error, unconverted and at once; whether standard error is a
+// terminal (a person watching, not a file or a pipe).
+void WriteStderr(std::string_view bytes);
+bool StderrIsTerminal();
+
 // The full path of the running program file, in the system code page.
 std::string ProgramFilePath();
 

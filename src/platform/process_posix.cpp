@@ -13,6 +13,8 @@ namespace platform {
 
 void InitialiseProcess() { std::setlocale(LC_ALL, ""); }
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 // /proc/PID/cmdline and ps read the argument memory of the process itself.
 void ConcealArgument(char* argument, std::size_t offset) {
   const std::size_t length = std::strlen(argument);

@@ -20,7 +20,10 @@ void InitialiseProcess() {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The program writes CR LF itself; text mode would turn its LF into CR LF again.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
+
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 // The process list shows the command line the process was started with (the process's
 // own copy in its environment block, which GetCommandLineW and GetCommandLineA return);
