@@ -21,6 +21,7 @@
 #include "exports/chapter_exports.h"
 #include "io/disc_files.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace app {
 
@@ -62,9 +63,16 @@ std::string OutputName(ChapterFileFormat format) {
   return SystemToUtf8(OptionValue(format == ChapterFileFormat::kOgg ? "ogg" : "xml"));
 }
 
+// The environment variable that holds the password when "--pass=" is left empty: every user
+// of the machine can read a process's command line, only its owner and root its
+// environment.
+constexpr const char* kPasswordVariable = "TESSELLA_PASSWORD";
+
 // "--user=", "--pass=" and "--mid=", wherever they stand (the last of each counts).
 Credentials ReadCredentials() {
-  return {SystemToUtf8(OptionValue("user")), SystemToUtf8(OptionValue("pass")), OptionValue("mid")};
+  std::string password = OptionValue("pass");
+  if (password.empty()) password = platform::EnvironmentValue(kPasswordVariable).value_or("");
+  return {SystemToUtf8(OptionValue("user")), SystemToUtf8(password), OptionValue("mid")};
 }
 
 // The readers an export calls once it is ready for the chapter list.
@@ -86,8 +94,9 @@ void ReportException(const std::exception& error, unsigned address) {
   std::snprintf(hex, sizeof hex, "%08X", address);
   std::string message = error.what();
   if (message.empty() || message.back() != '.') message += '.';
-  std::string text = std::string("exception at ") + hex + ":\n" + message;
-  WriteLine(common::FirstCharacters(text, kReportLimit));
+  // The line break after the address is the report's own; the message's are not.
+  std::string text = std::string("exception at ") + hex + ":\n" + common::Printable(message);
+  common::WriteLineAsIs(common::FirstCharacters(text, kReportLimit));
   common::WriteCauseOf(error);
 }
 

@@ -159,8 +159,19 @@ bool CheckMySqlLibrary() {
   // A library that someone else could have put there, or could still change, counts as
   // missing: loading it would run their code with the user's rights.
   const std::string library = common::Utf8ToSystem(folder + platform::kMySqlLibraryFile);
-  if (!folder.empty() && platform::FileExists(library) && platform::IsTrustedFile(library)) return true;
+  std::string cause;
+  if (folder.empty()) {
+    cause = "the program's own folder is unknown, so there is nowhere to look for " +
+            std::string(platform::kMySqlLibraryFile);
+  } else if (!platform::FileExists(library)) {
+    cause = "no " + std::string(platform::kMySqlLibraryFile) + " in the program's folder " + folder;
+  } else {
+    cause = platform::UntrustedReason(library);
+    if (cause.empty()) return true;
+    cause = folder + platform::kMySqlLibraryFile + " is refused: " + cause;
+  }
   common::WriteLine("The libmySQL.dll could not be found.");
+  common::WriteCause(cause);
   return false;
 }
 

@@ -8,15 +8,34 @@
 
 namespace common {
 
-void WriteLine(std::string_view text) {
+std::string Printable(std::string_view text) {
+  std::string printable;
+  printable.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      printable += '?';
+      if (c1) ++i;
+    } else {
+      printable += text[i];
+    }
+  }
+  return printable;
+}
+
+void WriteLineAsIs(std::string_view text) {
   std::string line(text);
   line += "\r\n";
   platform::WriteStdout(line);
 }
 
+void WriteLine(std::string_view text) { WriteLineAsIs(Printable(text)); }
+
 void WriteCause(std::string_view text) {
   std::string line = "tessellaPilotCLI: ";
-  line += text;
+  line += Printable(text);
   line += "\r\n";
   platform::WriteStderr(line);
 }

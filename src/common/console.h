@@ -9,8 +9,17 @@
 
 namespace common {
 
-// Writes the text unconverted, followed by CR LF.
+// The text as the console may show it: every control character (C0 and DEL, and C1 as
+// UTF-8 writes it) becomes "?", so that no name, title, path or message that comes from a
+// disc, the database or the server can move the cursor, change the window's title or hide
+// what was printed.
+std::string Printable(std::string_view text);
+
+// Writes the text, printable (Printable) but otherwise unconverted, followed by CR LF.
 void WriteLine(std::string_view text);
+// Writes the text exactly as given, followed by CR LF: only for lines whose control
+// characters the program puts there itself.
+void WriteLineAsIs(std::string_view text);
 
 // Writes one line to standard error: the program's name, then the text, then CR LF.
 void WriteCause(std::string_view text);

@@ -59,13 +59,18 @@ const ClientLibrary& LoadClientLibrary() {
   if (loaded) return *loaded;
   const std::string load_name = platform::MySqlLibraryLoadName(common::ProgramFolder());
   // The presence check has judged the file already; it is judged again where it is loaded.
-  void* library = platform::IsTrustedFile(load_name) ? platform::OpenLibrary(load_name) : nullptr;
+  const std::string untrusted =
+      load_name.empty() ? "the program's own folder is unknown" : platform::UntrustedReason(load_name);
+  void* library = untrusted.empty() ? platform::OpenLibrary(load_name) : nullptr;
   std::optional<ClientLibrary> api;
   if (library != nullptr) api = BindAll(library);
   if (!api) {
     const std::string file_name =
         load_name.empty() ? platform::kMySqlLibraryFile : load_name.substr(common::FolderPart(load_name).size());
-    throw common::Error(LibraryLoadMessage(file_name));
+    const std::string cause = !untrusted.empty()   ? load_name + " is refused: " + untrusted
+                              : library == nullptr ? "the system cannot load " + load_name + " as a shared library"
+                                                   : load_name + " is no MySQL client library (functions missing)";
+    throw common::Error(LibraryLoadMessage(file_name), cause);
   }
   const char* version = api->get_client_info();
   CheckClientVersion(version != nullptr ? version : "", HeaderMajorVersion());

@@ -24,11 +24,126 @@ constexpr unsigned kServerLost = 2013;           // CR_SERVER_LOST
 constexpr unsigned kServerLostExtended = 2055;   // CR_SERVER_LOST_EXTENDED
 constexpr unsigned kTlsConnectFailed = 2026;     // CR_SSL_CONNECTION_ERROR
 constexpr unsigned kUnknownError = 2000;         // CR_UNKNOWN_ERROR
+constexpr unsigned kUnknownHost = 2005;          // CR_UNKNOWN_HOST
+constexpr unsigned kAccessDenied = 1045;         // ER_ACCESS_DENIED_ERROR
+constexpr unsigned kAuthMethodRefused = 2059;    // CR_AUTH_PLUGIN_CANNOT_LOAD
+
+// The system's error numbers at the end of a connect failure's text.
+constexpr int kNoSuchFile = 2;              // ENOENT: no socket file
+constexpr int kTryAgain = 11;               // EAGAIN: the socket's backlog is full
+constexpr int kNetworkUnreachable = 101;    // ENETUNREACH
+constexpr int kRefused = 111;               // ECONNREFUSED
+constexpr int kHostUnreachable = 113;       // EHOSTUNREACH
+constexpr int kPendingConnect = 115;        // EINPROGRESS: how the library reports a refused TCP connect
+constexpr int kWinsockUnreachable = 10051;  // WSAENETUNREACH
+constexpr int kWinsockRefused = 10061;      // WSAECONNREFUSED
+constexpr int kWinsockNoHost = 10065;       // WSAEHOSTUNREACH
 
 constexpr std::chrono::milliseconds kFirstBackoff{50};
 constexpr std::chrono::milliseconds kLongestBackoff{8000};
 
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// The system's texts for a time-out (ETIMEDOUT, WSAETIMEDOUT).
+bool IsTimedOut(std::string_view text) {
+  for (const std::string_view timed_out :
+       {"system error: 110", "system error: 10060", "(110)", "(10060)", "timed out"}) {
+    if (Contains(text, timed_out)) return true;
+  }
+  return false;
+}
+
+// The system's error number in parentheses at the end of the library's text, or -1.
+int TrailingSystemError(std::string_view text) {
+  if (text.size() < 3 || text.back() != ')') return -1;
+  const std::size_t open = text.rfind('(');
+  if (open == std::string_view::npos || open + 2 >= text.size()) return -1;
+  int number = 0;
+  for (std::size_t i = open + 1; i + 1 < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9' || number > 100000) return -1;
+    number = number * 10 + (text[i] - '0');
+  }
+  return number;
+}
+
+bool IsNoServer(int system_error) {
+  switch (system_error) {
+    case kNoSuchFile:
+    case kRefused:
+    case kPendingConnect:
+    case kNetworkUnreachable:
+    case kHostUnreachable:
+    case kWinsockRefused:
+    case kWinsockUnreachable:
+    case kWinsockNoHost:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Why a TLS connect failed, from OpenSSL's or Schannel's words.
+std::string DescribeTlsFailure(std::string_view text) {
+  if (Contains(text, "expired") || Contains(text, "not yet valid") || Contains(text, "CERT_EXPIRED")) {
+    return "certificate not trusted: expired or not yet valid";
+  }
+  if (Contains(text, "Validation of SSL server certificate failed") || Contains(text, "CN_NO_MATCH") ||
+      Contains(text, "principal name") || Contains(text, "hostname mismatch")) {
+    return "certificate not trusted: it does not name this host";
+  }
+  if (Contains(text, "local issuer") || Contains(text, "self-signed") || Contains(text, "self signed") ||
+      Contains(text, "unknown ca") || Contains(text, "UNTRUSTED_ROOT") || Contains(text, "not trusted")) {
+    return "certificate not trusted: issued by an unknown CA";
+  }
+  if (Contains(text, "Fingerprint")) return "certificate not trusted: not the pinned fingerprint";
+  if (Contains(text, "does not support")) return "the server offers no TLS";
+  return "TLS failed";
+}
+
 }  // namespace
+
+ServerState ServerStateOf(unsigned error_kind, std::string_view error_text) {
+  if (error_kind == kUnknownHost) return ServerState::kNotThere;
+  if ((error_kind == kSocketConnectFailed || error_kind == kHostConnectFailed) &&
+      IsNoServer(TrailingSystemError(error_text))) {
+    return ServerState::kNotThere;
+  }
+  return IsBusyOrRestarting(error_kind) ? ServerState::kBusy : ServerState::kOther;
+}
+
+std::string DescribeConnectFailure(unsigned error_kind, std::string_view error_text) {
+  const int system_error = TrailingSystemError(error_text);
+  std::string plain;
+  if (error_kind == kUnknownHost) {
+    plain = "unknown host name";
+  } else if ((error_kind == kSocketConnectFailed || error_kind == kHostConnectFailed) && system_error == kNoSuchFile) {
+    plain = "no socket file (no server runs there)";
+  } else if (error_kind == kSocketConnectFailed || error_kind == kHostConnectFailed) {
+    plain = system_error == kTryAgain  ? "busy: its socket's backlog of waiting connections is full"
+            : IsNoServer(system_error) ? "connection refused (no server listens there)"
+                                       : "cannot connect";
+  } else if (IsTimedOut(error_text)) {
+    plain = "timed out: the server did not answer";
+  } else if (error_kind == kTooManyConnections || error_kind == kTooManyUserConnections ||
+             error_kind == kUserLimitReached) {
+    plain = "busy: no free connection";
+  } else if (error_kind == kServerShutdown || error_kind == kNodeNotReady) {
+    plain = "busy: starting, stopping or not yet in service";
+  } else if (error_kind == kServerGone || error_kind == kServerLost || error_kind == kServerLostExtended ||
+             error_kind == kConnectionKilled) {
+    plain = "the server closed the connection during the handshake";
+  } else if (error_kind == kTlsConnectFailed) {
+    plain = DescribeTlsFailure(error_text);
+  } else if (error_kind == kAccessDenied) {
+    plain = "the server refused the account's login";
+  } else if (error_kind == kAuthMethodRefused) {
+    plain = "the server asked for a login method the program does not use";
+  } else {
+    plain = "failed";
+  }
+  if (!error_text.empty()) plain += " [" + std::string(error_text) + "]";
+  return plain;
+}
 
 bool IsBusyOrRestarting(unsigned error_number) {
   switch (error_number) {
@@ -50,11 +165,7 @@ bool IsBusyOrRestarting(unsigned error_number) {
 }
 
 unsigned ConnectErrorKind(unsigned error_number, std::string_view error_text) {
-  // The system's texts for a time-out (ETIMEDOUT, WSAETIMEDOUT).
-  for (const std::string_view timed_out :
-       {"system error: 110", "system error: 10060", "(110)", "(10060)", "timed out"}) {
-    if (error_text.find(timed_out) != std::string_view::npos) return kUnknownError;
-  }
+  if (IsTimedOut(error_text)) return kUnknownError;
   if (error_number != kTlsConnectFailed) return error_number;
   // The system's texts for a connection the other side closed or reset, and OpenSSL's for
   // a connection that ended in the middle of the handshake or that got the server's plain
@@ -92,22 +203,28 @@ std::chrono::milliseconds BackoffDelay(unsigned round, double random_fraction) {
 }
 
 ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, const ConnectAttempt& attempt,
-                                 std::chrono::milliseconds budget, std::mt19937& random) {
+                                 const ConnectPatience& patience, std::mt19937& random, const WaitNotice& notice) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + budget;
+  const Clock::time_point start = Clock::now();
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
   ConnectResult result;
+  bool busy_seen = false;
   for (unsigned round = 0;; ++round) {
     for (const ServerAddress& server : servers) {
-      result.last_error = attempt(server);
-      if (result.last_error == 0) {
+      const AttemptOutcome outcome = attempt(server);
+      result.last_error = outcome.error;
+      if (outcome.error == 0) {
         result.connected = true;
         return result;
       }
-      if (!IsBusyOrRestarting(result.last_error)) return result;
+      if (outcome.state == ServerState::kOther) return result;
+      busy_seen = busy_seen || outcome.state == ServerState::kBusy;
     }
     const Clock::time_point now = Clock::now();
+    const Clock::time_point deadline = start + (busy_seen ? patience.budget : patience.not_there);
     if (now >= deadline) return result;
+    const auto spent = std::chrono::floor<std::chrono::milliseconds>(now - start);
+    if (busy_seen && notice) notice(spent);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     std::this_thread::sleep_for(std::min(BackoffDelay(round, fraction(random)), left));
   }

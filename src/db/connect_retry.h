@@ -1,15 +1,18 @@
 // How the program waits for its turn at a busy chapter database: a server that is full
-// (too many connections, the account's connection limit) or that is starting or stopping
-// (connection refused or reset, shutdown in progress, a cluster node not yet serving) is
-// tried again, after a randomly spread, growing wait, until one overall budget for
-// connecting is spent. Every other failure (a wrong password, an unknown host, a TLS or
-// certificate-pin failure, a server that does not answer within the connect timeout)
-// ends at once.
+// (too many connections, the account's connection limit, a full backlog of connections
+// waiting on its socket) or that is starting or stopping (connection reset during the
+// handshake, shutdown in progress, a cluster node not yet serving) is tried again, after a
+// randomly spread, growing wait, until one overall budget for connecting is spent. A
+// server that is not there at all (no socket file, the connection refused, an unknown host
+// name) is given only a short second chance: nothing suggests it will come. Every other
+// failure (a wrong password, a TLS or certificate-pin failure, a server that does not
+// answer within the connect timeout) ends at once.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <random>
+#include <string>
 #include <string_view>
 
 #include "db/server_list.h"
@@ -20,6 +23,28 @@ namespace db {
 // be served by a server that gives the account 20 connections, or for a restarting server
 // or cluster node to come back.
 inline constexpr std::chrono::seconds kConnectBudget{90};
+
+// The attempts and waits of a first connect while no listed server is there at all: a
+// user whose server is down learns it in seconds, not after the whole budget.
+inline constexpr std::chrono::seconds kNotThereBudget{2};
+
+// What a failed connect tells of the server, and so whether to wait for it.
+enum class ServerState {
+  kNotThere,  // nothing listens: no socket file, the connection refused, an unknown host name
+  kBusy,      // full, or starting or stopping (IsBusyOrRestarting)
+  kOther,     // anything else: trying again would not help
+};
+
+// The state of a server from a failed connect's error number (ConnectErrorKind) and the
+// client library's text, which ends in the system's error number: "(2)" no socket file,
+// "(111)" refused, "(11)" a full backlog on the socket. The client library reports a
+// refused TCP connect with the number of its pending non-blocking connect, "(115)".
+ServerState ServerStateOf(unsigned error_kind, std::string_view error_text);
+
+// A failed connect in plain words, for the line that names the cause (the error number
+// from ConnectErrorKind, the client library's text): "connection refused (no server
+// listens there)", "certificate not trusted: expired", ... followed by the library's text.
+std::string DescribeConnectFailure(unsigned error_kind, std::string_view error_text);
 
 // True for the error numbers of a connect (or of selecting the schema right after it)
 // that pass when the server has room again or has finished starting or stopping.
@@ -55,8 +80,23 @@ inline constexpr unsigned kMostReconnects = 8;
 // that a crowd spreads out instead of returning all at once.
 std::chrono::milliseconds BackoffDelay(unsigned round, double random_fraction);
 
-// One attempt at one server: 0 when connected, else the client library's error number.
-using ConnectAttempt = std::function<unsigned(const ServerAddress&)>;
+// One attempt at one server: error 0 when connected, else the client library's error
+// number (ConnectErrorKind) and what it tells of the server.
+struct AttemptOutcome {
+  unsigned error = 0;
+  ServerState state = ServerState::kOther;
+};
+using ConnectAttempt = std::function<AttemptOutcome(const ServerAddress&)>;
+
+// How long one connect keeps trying: `budget` once any server answered busy, `not_there`
+// while every answer so far said that no server is there.
+struct ConnectPatience {
+  std::chrono::milliseconds budget;
+  std::chrono::milliseconds not_there;
+};
+
+// Called before each wait for a busy server, with the time spent connecting so far.
+using WaitNotice = std::function<void(std::chrono::milliseconds spent)>;
 
 struct ConnectResult {
   bool connected = false;
@@ -64,9 +104,10 @@ struct ConnectResult {
 };
 
 // Tries the servers in order, then again after a backoff wait, while every failure is a
-// busy or restarting server and the budget lasts; stops at the first other failure.
+// busy, restarting or absent server and the patience lasts; stops at the first other
+// failure.
 ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, const ConnectAttempt& attempt,
-                                 std::chrono::milliseconds budget, std::mt19937& random);
+                                 const ConnectPatience& patience, std::mt19937& random, const WaitNotice& notice = {});
 
 // The process's random numbers for spreading: the start in the server list and the waits.
 std::mt19937& ProcessRandom();

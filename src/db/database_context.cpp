@@ -1,8 +1,11 @@
 #include "db/database_context.h"
 
+#include <chrono>
 #include <random>
 #include <thread>
+#include <utility>
 
+#include "common/console.h"
 #include "common/error.h"
 #include "common/integer.h"
 #include "db/built_in_settings.h"
@@ -10,6 +13,8 @@
 #include "db/connect_retry.h"
 #include "db/server_list.h"
 #include "db/server_trust.h"
+#include "platform/library.h"
+#include "platform/process.h"
 
 namespace db {
 
@@ -130,10 +135,71 @@ bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle, const ServerT
   return accepted;
 }
 
+// The server as the cause lines name it: host and port, or the local socket.
+std::string ServerName(const ServerAddress& server) {
+  if (server.port != 0) return server.host + ":" + std::to_string(server.port);
+  if (server.host == "localhost" && platform::kLocalhostBySocket) {
+    const std::optional<std::string> socket = platform::EnvironmentValue("MYSQL_UNIX_PORT");
+    return "localhost (socket " + (socket ? *socket : std::string("of the client library's default")) + ")";
+  }
+  const std::optional<std::string> port = platform::EnvironmentValue("MYSQL_TCP_PORT");
+  return server.host + ":" + (port ? *port : std::string("3306"));
+}
+
+// The last failure of each server tried, for the line that names the cause.
+class ConnectFailures {
+ public:
+  void Note(const ServerAddress& server, const std::string& description) {
+    for (auto& [name, text] : failures_) {
+      if (name == ServerName(server)) {
+        text = description;
+        return;
+      }
+    }
+    failures_.emplace_back(ServerName(server), description);
+  }
+  std::string Cause() const { return "cannot connect to the chapter database: " + Summary(); }
+  // While a person watches standard error: one line every few seconds once the wait for
+  // busy servers is longer than a moment.
+  void NoticeWait(std::chrono::milliseconds spent) {
+    constexpr std::chrono::seconds kQuiet{2};
+    constexpr std::chrono::seconds kEvery{5};
+    if (spent < kQuiet || (noticed_ && spent < last_notice_ + kEvery) || !platform::StderrIsTerminal()) return;
+    noticed_ = true;
+    last_notice_ = spent;
+    common::WriteCause("waiting for the chapter database, " +
+                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(spent).count()) +
+                       " s so far: " + Summary());
+  }
+
+ private:
+  // Each server with its last failure.
+  std::string Summary() const {
+    std::string summary;
+    for (std::size_t i = 0; i < failures_.size(); ++i) {
+      summary += (i == 0 ? "" : "; ") + failures_[i].first + ": " + failures_[i].second;
+    }
+    return summary;
+  }
+
+  std::vector<std::pair<std::string, std::string>> failures_;
+  bool noticed_ = false;
+  std::chrono::milliseconds last_notice_{0};
+};
+
+// A connect failure that ends the connect at once, with its cause.
+[[noreturn]] void FailConnect(const ServerAddress& server, const std::string& cause) {
+  throw common::Error("Server connect failed.",
+                      "cannot connect to the chapter database: " + ServerName(server) + ": " + cause);
+}
+
 // Connects the context to one of the built-in servers, each process starting at its own
 // place in the list and waiting its turn while the servers are busy or restarting (see
-// connect_retry.h), and selects the schema. 0, or the last attempt's error number.
-unsigned ConnectContext(DatabaseContext& context) {
+// connect_retry.h), and selects the schema. 0, or the last attempt's error number; the
+// failures of each server in `failures`. A first connect gives up soon on servers that
+// are not there; a connection that broke waits for them as for busy ones, since a server
+// that just served is most likely restarting.
+unsigned ConnectContext(DatabaseContext& context, ConnectFailures& failures, bool reconnect) {
   const ClientLibrary& api = *context.api;
   const BuiltInSettings& settings = BuiltIn();
   static const std::vector<ServerAddress> servers =
@@ -142,30 +208,46 @@ unsigned ConnectContext(DatabaseContext& context) {
   context.transaction_started = false;
   // Lives until the connection stands: the client library reads the CA file while it connects.
   const ServerTrust trust(settings);
-  const ConnectAttempt attempt = [&](const ServerAddress& server) -> unsigned {
+  const ConnectAttempt attempt = [&](const ServerAddress& server) -> AttemptOutcome {
     // A fresh handle per attempt: nothing of a failed or broken connection is reused.
     if (context.handle != nullptr) api.close(context.handle);
     context.handle = api.init(nullptr);
     if (context.handle == nullptr || !SetConnectionOptions(api, context.handle, trust)) {
-      throw common::Error("Server connect failed.");
+      FailConnect(server, "the client library refused the connection's settings (is it built with TLS?)");
     }
     if (api.real_connect(context.handle, server.host.c_str(), context.account.c_str(), context.secret.c_str(), nullptr,
                          server.port, nullptr, CLIENT_MULTI_RESULTS) == nullptr) {
-      const unsigned error = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
-      return error != 0 ? error : kUnknownConnectError;
+      const std::string text = api.error_text(context.handle);
+      unsigned error = ConnectErrorKind(api.error_number(context.handle), text);
+      if (error == 0) error = kUnknownConnectError;
+      failures.Note(server, DescribeConnectFailure(error, text));
+      return {error, ServerStateOf(error, text)};
     }
-    if (!trust.Holds(api, context.handle)) throw common::Error("Server connect failed.");
+    if (!trust.Holds(api, context.handle)) FailConnect(server, "the server offers no TLS");
     if (api.select_db(context.handle, settings.account) != 0) {
       // A cluster node that is not yet (or no longer) serving refuses here.
-      const unsigned error = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
-      if (IsBusyOrRestarting(error)) return error;
-      throw common::Error(std::string("failed to select database: ") + api.error_text(context.handle));
+      const std::string text = api.error_text(context.handle);
+      const unsigned error = ConnectErrorKind(api.error_number(context.handle), text);
+      if (IsBusyOrRestarting(error)) {
+        failures.Note(server, DescribeConnectFailure(error, text));
+        return {error, ServerState::kBusy};
+      }
+      throw common::Error(
+          "failed to select database: " + text,
+          "chapter database " + ServerName(server) + ": the account cannot use its schema " + settings.account);
     }
-    return 0;
+    return {};
   };
-  const ConnectResult result = ConnectWithRetries(servers, attempt, kConnectBudget, ProcessRandom());
+  const ConnectPatience patience{kConnectBudget, reconnect ? kConnectBudget : kNotThereBudget};
+  const ConnectResult result = ConnectWithRetries(servers, attempt, patience, ProcessRandom(),
+                                                  [&](std::chrono::milliseconds spent) { failures.NoticeWait(spent); });
   context.connected = result.connected;
   return result.connected ? 0 : result.last_error;
+}
+
+unsigned Reconnect(DatabaseContext& context) {
+  ConnectFailures failures;
+  return ConnectContext(context, failures, true);
 }
 
 // Runs `step` (statements of one transaction); when it fails with nothing of the
@@ -183,7 +265,7 @@ void RunReconnecting(DatabaseContext& context, const Step& step) {
     } catch (const StatementFailure& failure) {
       if (!failure.repeatable() || reconnects == kMostReconnects) throw;
       std::this_thread::sleep_for(BackoffDelay(reconnects + 2, fraction(ProcessRandom())));
-      if (ConnectContext(context) != 0) throw;
+      if (Reconnect(context) != 0) throw;
     }
   }
 }
@@ -195,7 +277,7 @@ bool WasCommitted(DatabaseContext& context, const std::string& check, const Stat
   const ClientLibrary& api = *context.api;
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
   std::this_thread::sleep_for(BackoffDelay(2, fraction(ProcessRandom())));
-  if (ConnectContext(context) != 0) throw failure;
+  if (Reconnect(context) != 0) throw failure;
   try {
     // A cluster node reads only after applying what it received; a single server has no
     // such setting and refuses it.
@@ -226,10 +308,11 @@ bool OpenChapterDatabase(const std::string& user_name, const std::string& passwo
   // The user's name and password as typed, in UTF-8 like everything on this connection.
   context.account = settings.per_user_accounts ? user_name : settings.account;
   context.secret = settings.per_user_accounts ? password : settings.password;
-  const unsigned error = ConnectContext(context);
+  ConnectFailures failures;
+  const unsigned error = ConnectContext(context, failures, false);
   if (error == 0) return true;
   if (settings.per_user_accounts && error == kAccessDenied) return false;
-  throw common::Error("Server connect failed.");
+  throw common::Error("Server connect failed.", failures.Cause());
 }
 
 void Query::Close() {

@@ -15,6 +15,24 @@ std::string& StoredUserId() {
   return user_id;
 }
 
+bool EndsWithSpace(const std::string& text) { return !text.empty() && text.back() == ' '; }
+
+// The server compares names and passwords as its collation says, which ignores trailing
+// spaces ("demo " matches "demo"). A name or password typed with trailing spaces must
+// match the stored one with exactly those spaces: the lengths are compared as well.
+// Letter case stays the collation's matter. Other logins are not asked again.
+bool SameLengthsAsStored(const std::string& user_name, const std::string& password) {
+  const bool check_password = !BuiltIn().per_user_accounts && EndsWithSpace(password);
+  if (!EndsWithSpace(user_name) && !check_password) return true;
+  std::string statement = "SELECT COUNT(*) AS exact FROM users WHERE user=" + Quote(user_name) +
+                          " AND CHAR_LENGTH(user)=CHAR_LENGTH(" + Quote(user_name) + ")";
+  if (check_password) {
+    statement += " AND pass=" + Quote(password) + " AND CHAR_LENGTH(pass)=CHAR_LENGTH(" + Quote(password) + ")";
+  }
+  statement += ";";
+  return RunQuery(statement).FieldText("exact") == "1";
+}
+
 }  // namespace
 
 bool LoginUser(const std::string& user_name, const std::string& password) {
@@ -25,7 +43,9 @@ bool LoginUser(const std::string& user_name, const std::string& password) {
   statement += ";";
   Query& query = RunQuery(statement);
   if (query.RecordCount() != 1) return false;
-  StoredUserId() = query.FieldText("uid");
+  const std::string user_id = query.FieldText("uid");
+  if (!SameLengthsAsStored(user_name, password)) return false;
+  StoredUserId() = user_id;
   return true;
 }
 

@@ -19,11 +19,17 @@ void* OpenLibrary(const std::string& path);
 // it is sticky (such as /tmp). On Windows the owners and access lists of the file and its
 // folder, where the file system keeps them. False for a missing file or a relative path.
 bool IsTrustedFile(const std::string& path);
+// Why IsTrustedFile refuses the file, in plain words naming the file or folder; empty
+// when it trusts it.
+std::string UntrustedReason(const std::string& path);
 void* LibrarySymbol(void* library, const char* name);
 
 // The MySQL client library: the file looked for in the program folder, and the full path
 // under which it is loaded from there; empty without a program folder.
 extern const char* const kMySqlLibraryFile;
+// Whether the client library reaches the host "localhost" without a port through its
+// local socket (POSIX systems) rather than by TCP (Windows).
+extern const bool kLocalhostBySocket;
 std::string MySqlLibraryLoadName(const std::string& program_folder);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 namespace platform {
 
 const char* const kMySqlLibraryFile = "libmariadb.so.3";
+const bool kLocalhostBySocket = true;
 
 namespace {
 
@@ -29,17 +30,26 @@ bool IsPrivateFolder(const std::string& folder) {
 // As ssh's StrictModes judges the files it trusts, with links followed: every entry on the
 // way belongs to root or the user; a folder passed may be writable by others only when it
 // is sticky, where no one else can rename or replace the user's entry in it.
-bool IsTrustedFile(const std::string& path) {
-  if (path.empty() || path.front() != '/' || !IsPrivateFolder(FolderOf(path))) return false;
+std::string UntrustedReason(const std::string& path) {
+  if (path.empty() || path.front() != '/') return "\"" + path + "\" is no full path";
+  const std::string changeable =
+      " can be changed by other users (it is writable by group or others, or not owned by "
+      "root or the user)";
+  if (!IsPrivateFolder(FolderOf(path))) return "its folder " + FolderOf(path) + changeable;
   const std::optional<std::string> file =
       WalkPath(path, false, [](const struct stat& /*folder*/, const struct stat& entry) {
         return OwnedBySystemOrUser(entry) &&
                !(S_ISDIR(entry.st_mode) && WritableByOthers(entry) && (entry.st_mode & S_ISVTX) == 0);
       });
+  if (!file) return "a folder or link on the way to " + path + changeable;
   struct stat st {};
-  return file && lstat(file->c_str(), &st) == 0 && S_ISREG(st.st_mode) && OwnedBySystemOrUser(st) &&
-         !WritableByOthers(st) && IsPrivateFolder(FolderOf(*file));
+  if (lstat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return *file + " is no regular file";
+  if (!OwnedBySystemOrUser(st) || WritableByOthers(st)) return *file + changeable;
+  if (!IsPrivateFolder(FolderOf(*file))) return "the folder " + FolderOf(*file) + changeable;
+  return std::string();
 }
+
+bool IsTrustedFile(const std::string& path) { return UntrustedReason(path).empty(); }
 
 void* OpenLibrary(const std::string& path) {
   // dlopen searches for a name without "/", and takes "" for the program itself.

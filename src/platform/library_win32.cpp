@@ -12,6 +12,7 @@
 namespace platform {
 
 const char* const kMySqlLibraryFile = "libmySQL.dll";
+const bool kLocalhostBySocket = false;
 
 namespace {
 
@@ -100,6 +101,11 @@ bool VolumeLacksAccessLists(const std::string& path) {
 // The file and its folder are judged by their owners and access lists. A volume without
 // them (FAT, exFAT) lets anyone who can reach it change every file, and nothing on it can
 // be judged: there the file is taken as it is. The folders further up are not judged.
+std::string UntrustedReason(const std::string& path) {
+  if (IsTrustedFile(path)) return std::string();
+  return path + " or its folder can be changed by other users (their access lists let others write), or it is no file";
+}
+
 bool IsTrustedFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;

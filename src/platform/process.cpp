@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -11,6 +12,12 @@ const char kConcealedOption[] = "--pass=";
 void WriteStdout(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 void FlushStdout() { std::fflush(stdout); }
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
 
 void WriteStderr(std::string_view bytes) {
   // Standard output is buffered: what was printed before the cause comes first.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ bool StderrIsTerminal();
 
 // The full path of the running program file, in the system code page.
 std::string ProgramFilePath();
+
+// A variable of the process's environment; nullopt when it is not set.
+std::optional<std::string> EnvironmentValue(const char* name);
 
 // Sets a variable of the process's own environment, which the libraries it loads read.
 void SetProcessEnvironment(const char* name, const char* value);

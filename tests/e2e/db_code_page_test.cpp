@@ -265,7 +265,7 @@ class WineLauncher : public Launcher {
       typed.push_back(test_support::ConvertText(arg, code_page.system, "UTF-8").value_or(arg));
     const ProgramResult result = prefix_.Run(program_, typed, code_page.locale, options);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.err, "");
+    test_support::ExpectOnlyCauseLines(result.err);
     return result.out;
   }
   std::string DiscPath(const fs::path& folder) const override {

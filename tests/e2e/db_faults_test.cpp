@@ -63,8 +63,7 @@ TEST(DatabaseFaults, ValuesAreCheckedBeforeAnyConnection) {
   };
   RunOptions options;
   options.cwd = disc.path();
-  // A missing server may be one that is restarting: each program that connects waits for
-  // it through the whole connect budget, so the cases run side by side.
+  // No server is there: each program that connects says so within seconds.
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::future<std::string>> outputs;
   for (const auto& c : cases) {
@@ -72,8 +71,7 @@ TEST(DatabaseFaults, ValuesAreCheckedBeforeAnyConnection) {
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(outputs[i].get(), cases[i].output) << cases[i].args.back();
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(seconds, 89.0);
-  EXPECT_LT(seconds, 140.0);
+  EXPECT_LT(seconds, 10.0);
   EXPECT_FALSE(fs::exists(disc / "x.txt"));
 }
 
@@ -87,6 +85,25 @@ TEST(DatabaseFaults, ClientLibraryMissingOrNotLoadable) {
   const std::vector<std::string> named = {dir / "BDMV", "00800", "--ogg=x", "--user=u", "--pass=p", "--mid=1"};
   EXPECT_EQ(RunCliOn(kNoServer, info, options), "The libmySQL.dll could not be found.\r\n");
   EXPECT_EQ(RunCliOn(kNoServer, named, options), "The libmySQL.dll could not be found.\r\n");
+  options.env.emplace("MYSQL_UNIX_PORT", kNoServer);
+  const std::string folder = dir.path().string() + "/";
+  EXPECT_EQ(test_support::RunCliWithCause(info, options).err, "tessellaPilotCLI: no " +
+                                                                  std::string(platform::kMySqlLibraryFile) +
+                                                                  " in the program's folder " + folder + "\r\n");
+
+  // The library is there, but its folder is writable by the group (a copy made with umask
+  // 002): refused, and the cause says so.
+  const fs::path with_library = dir / "group-writable";
+  fs::create_directories(with_library);
+  RunOptions beside = options;
+  beside.program = CopyProgramTo(with_library, true);
+  fs::permissions(with_library, fs::perms::group_write, fs::perm_options::add);
+  const test_support::ProgramResult refused = test_support::RunCliWithCause(info, beside);
+  EXPECT_EQ(refused.out, "The libmySQL.dll could not be found.\r\n");
+  EXPECT_EQ(refused.err, "tessellaPilotCLI: " + with_library.string() + "/" + platform::kMySqlLibraryFile +
+                             " is refused: its folder " + with_library.string() +
+                             "/ can be changed by other users (it is writable by group or others, or not owned by "
+                             "root or the user)\r\n");
 
   const std::string library = dir / platform::kMySqlLibraryFile;
   const std::string load_message = "Can not load default MySQL library (\"" + std::string(platform::kMySqlLibraryFile) +

@@ -28,6 +28,7 @@ TEST(DatabaseLogin, ExactlyOneMatchingRowLetsTheUserIn) {
   block.AddUser("twin101", "same");
   block.AddUser("twin101", "same");
   block.AddUser("nopass101", "");
+  block.AddUser("spaced101 ", "pw ");
 
   struct Case {
     const char* user;
@@ -45,9 +46,43 @@ TEST(DatabaseLogin, ExactlyOneMatchingRowLetsTheUserIn) {
       // Without escaping this would cut off the password test and let anyone in.
       {"reader101' LIMIT 1 -- ", "x", kRefused},
       {"reader101' OR '1'='1", "x' OR '1'='1", kRefused},
+      // The server's comparison ignores trailing spaces; a name or password typed with
+      // them must match them exactly.
+      {"reader101 ", "Secret1", kRefused},
+      {"reader101", "Secret1  ", kRefused},
+      {"spaced101 ", "pw ", ""},
+      {"spaced101", "pw ", kRefused},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LoginOnly(block, c.user, c.password), c.output) << c.user << " / " << c.password;
+  }
+}
+
+// "--pass=" left empty takes the password from TESSELLA_PASSWORD when it is set, so that
+// the password need not stand on the command line, which every user can read; a password
+// typed wins, and without the variable an empty one is compared as before.
+TEST(DatabaseLogin, AnEmptyPasswordOptionTakesThePasswordFromTheEnvironment) {
+  TESSELLA_NEED_DATABASE();
+  DatabaseBlock block(104);
+  block.AddUser("env104", "From-env");
+  block.AddUser("empty104", "");
+  struct Case {
+    const char* user;
+    const char* typed;
+    const char* variable;  // nullptr: not set
+    const char* output;
+  } cases[] = {
+      {"env104", "", "From-env", ""},      {"env104", "", nullptr, kRefused}, {"env104", "wrong", "From-env", kRefused},
+      {"env104", "From-env", "wrong", ""}, {"empty104", "", nullptr, ""},     {"empty104", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    test_support::RunOptions options;
+    if (c.variable != nullptr) options.env.emplace("TESSELLA_PASSWORD", c.variable);
+    EXPECT_EQ(
+        RunCliOn(block.server_folder(),
+                 {"--user=" + std::string(c.user), "--pass=" + std::string(c.typed), "--mid=1", "nothing"}, options),
+        c.output)
+        << c.user << " / " << c.typed << " / " << (c.variable != nullptr ? c.variable : "(unset)");
   }
 }
 

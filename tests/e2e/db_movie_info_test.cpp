@@ -104,4 +104,44 @@ TEST(MovieInfo, AbsentMovieGivesEmptyValuesAndNoChapters) {
             "language: \r\nrank    : \r\nplaytime: \r\neditions: \r\nchapters: \r\n");
 }
 
+// Text from the database reaches the console with every control character shown as "?":
+// no title or chapter name can set the terminal's colours or window title, or hide a line.
+// The chapter files keep the names' bytes.
+TEST(MovieInfo, ControlCharactersInNamesReachTheConsoleVisibly) {
+  TESSELLA_NEED_DATABASE();
+  DatabaseBlock block(114);
+  block.AddUser("info114", "pw");
+  MovieRow movie{block.Fid(1), "\x1B]0;pwn\x07 title"};
+  movie.notiz = "CONCAT('nul ', CHAR(0), ' and del ', CHAR(127))";
+  movie.version = "1";
+  movie.kaps = "6";
+  block.AddMovie(movie);
+  const struct {
+    std::string stored;
+    std::string shown;
+  } names[] = {
+      {"\x1B[31mred", "?[31mred"},
+      {"bell\x07", "bell?"},
+      {"line\rreturn\nfeed", "line?return?feed"},
+      {"c1 \xC2\x9B"
+       "2J csi",
+       "c1 ?2J csi"},
+      {"tab\there", "tab?here"},
+      {"caf\xC3\xA9 \xC2\xA0 kept", "caf\xC3\xA9 \xC2\xA0 kept"},  // letters and a no-break space stay
+  };
+  std::vector<ChapterRow> rows;
+  std::string chapters;
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    rows.push_back({1, number, names[i].stored, "00:00:0" + std::to_string(i) + ".000000000", "", 0});
+    chapters += std::to_string(number) + ". " + names[i].shown + " {00:00:0" + std::to_string(i) + ".000000000}\r\n";
+  }
+  block.AddChapters(block.Fid(1), rows);
+  const std::string shown =
+      RunCliOn(block.server_folder(), {"--user=info114", "--pass=pw", "--mid=" + std::to_string(block.Fid(1))});
+  EXPECT_EQ(shown.substr(0, shown.find("type    :")),
+            "movie information:\r\ntitle   : ?]0;pwn? title\r\nepisode : \r\nnote    : nul ? and del ?\r\n");
+  EXPECT_NE(shown.find("chapters: 6\r\n" + chapters), std::string::npos) << shown;
+}
+
 }  // namespace

@@ -248,13 +248,18 @@ class BackgroundProgram {
 
 // Runs a program variant (built with other database settings) against a server: over TCP
 // when `port` is given, else over `socket`.
-std::string RunVariant(const fs::path& program, const std::vector<std::string>& args, const std::string& socket,
-                       const std::string& port = "") {
+test_support::ProgramResult RunVariantWithCause(const fs::path& program, const std::vector<std::string>& args,
+                                                const std::string& socket, const std::string& port = "") {
   RunOptions options;
   options.program = program;
   options.env.emplace("MYSQL_UNIX_PORT", socket);
   if (!port.empty()) options.env.emplace("MYSQL_TCP_PORT", port);
-  return test_support::RunCli(args, options);
+  return test_support::RunCliWithCause(args, options);
+}
+
+std::string RunVariant(const fs::path& program, const std::vector<std::string>& args, const std::string& socket,
+                       const std::string& port = "") {
+  return RunVariantWithCause(program, args, socket, port).out;
 }
 
 // The calls of the program (strace's -e trace=CALLS) while it ran, as strace shows them.
@@ -497,27 +502,46 @@ TEST(DatabaseSecurity, ServersThatCannotBeVerifiedAreRefused) {
 
   RunServerScript({"cert", test_ca.string(), certificates / "expired", "--expired"});
   RunServerScript({"cert", test_ca.string(), certificates / "other-host", "--host=db.example.org"});
+  // Each refusal names its cause on standard error: the server tried and why it is not trusted.
+  const std::string socket_server = "localhost (socket " + server.socket() + "): ";
+  const std::string tcp_server = "127.0.0.1:" + server.port() + ": ";
+  const std::string unknown_ca = "certificate not trusted: issued by an unknown CA";
   struct Case {
     const char* what;
     fs::path folder;
-    bool connects;
+    std::string cause;  // empty: connects
   } cases[] = {
-      {"another CA", ForeignCertificate(certificates / "foreign"), false},
-      {"expired", certificates / "expired", false},
-      {"another host name", certificates / "other-host", false},
-      {"the test CA, localhost and 127.0.0.1", test_ca, true},
+      {"another CA", ForeignCertificate(certificates / "foreign"), unknown_ca},
+      {"expired", certificates / "expired", "certificate not trusted: expired"},
+      {"another host name", certificates / "other-host", "certificate not trusted: it does not name this host"},
+      {"the test CA, localhost and 127.0.0.1", test_ca, ""},
+  };
+  const auto expect_refused = [&](const test_support::ProgramResult& result, const std::string& cause) {
+    EXPECT_EQ(result.out, kConnectFailed);
+    EXPECT_EQ(result.err.rfind("tessellaPilotCLI: cannot connect to the chapter database: " + cause, 0), 0U)
+        << result.err;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     use_certificate(c.folder);
     block.Root("FLUSH SSL;");
-    const std::string expected = c.connects ? listing : kConnectFailed;
-    EXPECT_EQ(RunVariant(test_support::BuiltProgram(), login, server.socket()), expected) << "socket";
-    EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_TCP, login, server.socket(), server.port()), expected) << "tcp";
-    EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_SYSTEM_CAS, login, server.socket(), server.port()), kConnectFailed);
+    const auto by_socket = RunVariantWithCause(test_support::BuiltProgram(), login, server.socket());
+    const auto by_tcp = RunVariantWithCause(TESSELLA_PROGRAM_TCP, login, server.socket(), server.port());
+    if (c.cause.empty()) {
+      EXPECT_EQ(by_socket.out, listing);
+      EXPECT_EQ(by_tcp.out, listing);
+    } else {
+      expect_refused(by_socket, socket_server + c.cause);
+      expect_refused(by_tcp, tcp_server + c.cause);
+    }
+    // The system's CAs do not know the test CA, whatever else is wrong with the certificate.
+    expect_refused(RunVariantWithCause(TESSELLA_PROGRAM_SYSTEM_CAS, login, server.socket(), server.port()),
+                   tcp_server + unknown_ca);
   }
-  EXPECT_EQ(RunVariant(test_support::BuiltProgram(), login, plain.socket()), kConnectFailed);
-  EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_TCP, login, plain.socket(), plain.port()), kConnectFailed);
+  expect_refused(RunVariantWithCause(test_support::BuiltProgram(), login, plain.socket()),
+                 "localhost (socket " + plain.socket() + "): the server offers no TLS");
+  expect_refused(RunVariantWithCause(TESSELLA_PROGRAM_TCP, login, plain.socket(), plain.port()),
+                 "127.0.0.1:" + plain.port() + ": the server offers no TLS");
   EXPECT_EQ(RunVariant(TESSELLA_PROGRAM_INSECURE_PLAIN, login, plain.socket(), plain.port()), listing);
 }
 

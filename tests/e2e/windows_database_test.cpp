@@ -11,6 +11,7 @@
 // - Servers the .exe cannot verify (another CA's certificate, no TLS) are refused.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -161,7 +162,9 @@ TEST(WindowsDatabase, ServersItCannotVerifyAreRefused) {
   const struct {
     const char* name;
     std::string option;
-  } servers[] = {{"another CA", "--tls=" + foreign_ca.path().string()}, {"no TLS", "--no-tls"}};
+    const char* cause;
+  } servers[] = {{"another CA", "--tls=" + foreign_ca.path().string(), "certificate not trusted"},
+                 {"no TLS", "--no-tls", "the server offers no TLS"}};
   std::vector<std::future<std::unique_ptr<PrivateServer>>> started;
   for (const auto& s : servers) {
     started.push_back(
@@ -172,9 +175,38 @@ TEST(WindowsDatabase, ServersItCannotVerifyAreRefused) {
     const std::unique_ptr<PrivateServer> server = started[i].get();
     std::vector<std::string> args = kLogin;
     args.emplace_back("--mid=1");
-    EXPECT_TRUE(
-        SameBytes("error: Server connect failed.\r\n", bench.RunWindows(args, DatabaseProgram(bench, *server))));
+    const test_support::ProgramResult result = bench.RunWindowsWithCause(args, DatabaseProgram(bench, *server));
+    EXPECT_TRUE(SameBytes("error: Server connect failed.\r\n", result.out));
+    EXPECT_NE(result.err.find("tessellaPilotCLI: cannot connect to the chapter database: localhost:" + server->port() +
+                              ": " + servers[i].cause),
+              std::string::npos)
+        << result.err;
   }
+}
+
+// A server that is not there (its port refused) is reported within seconds, under Wine too.
+TEST(WindowsDatabase, AServerNotThereIsReportedInSeconds) {
+  TESSELLA_NEED_WINDOWS_CLIENT_LIBRARY();
+  const WindowsBench bench;
+  std::string port;
+  {
+    // A port a server had a moment ago: nothing listens there now.
+    const PrivateServer gone;
+    port = gone.port();
+  }
+  WindowsRun run;
+  run.program = WindowsBench::CopyProgram(bench.scratch() / "dbprog-gone");
+  fs::copy_file(test_support::WindowsClientLibrary(), run.program.parent_path() / "libmySQL.dll",
+                fs::copy_options::overwrite_existing);
+  run.env.emplace("MYSQL_TCP_PORT", port);
+  std::vector<std::string> args = kLogin;
+  args.emplace_back("--mid=1");
+  const auto start = std::chrono::steady_clock::now();
+  const test_support::ProgramResult result = bench.RunWindowsWithCause(args, run);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(SameBytes("error: Server connect failed.\r\n", result.out));
+  EXPECT_NE(result.err.find("localhost:" + port + ": connection refused"), std::string::npos) << result.err;
+  EXPECT_LT(seconds, 10.0);
 }
 
 }  // namespace

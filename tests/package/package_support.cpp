@@ -111,7 +111,7 @@ SampleOutputs RunSampleCommands(const ProgramRunner& run, const fs::path& sample
   auto printed = [&](std::vector<std::string> args) {
     const ProgramResult result = run(args, folder);
     EXPECT_EQ(result.exit_code, 0) << args.at(0) << ": " << result.err;
-    EXPECT_EQ(result.err, "") << args.at(0);
+    test_support::ExpectOnlyCauseLines(result.err);
     return result.out;
   };
   auto with_login = [](std::vector<std::string> args) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/library.h"
 
@@ -19,12 +20,28 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-std::string RunCli(const std::vector<std::string>& args, RunOptions options) {
+void ExpectOnlyCauseLines(const std::string& err) {
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = err.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF on standard error: " << err.substr(start);
+    const std::string line = err.substr(start, end - start);
+    EXPECT_EQ(line.rfind("tessellaPilotCLI: ", 0), 0U) << "not a cause on standard error: " << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    start = end + 2;
+  }
+}
+
+ProgramResult RunCliWithCause(const std::vector<std::string>& args, RunOptions options) {
   options.env.emplace("LC_ALL", "C.UTF-8");
-  const ProgramResult result = RunProgram(args, options);
+  ProgramResult result = RunProgram(args, options);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.err, "");
-  return result.out;
+  ExpectOnlyCauseLines(result.err);
+  return result;
+}
+
+std::string RunCli(const std::vector<std::string>& args, RunOptions options) {
+  return RunCliWithCause(args, std::move(options)).out;
 }
 
 fs::path BuiltProgram() { return fs::path(TESSELLA_PROGRAM); }

@@ -23,9 +23,15 @@ struct RunOptions {
 ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Runs the program as a user's UTF-8 console does (LC_ALL=C.UTF-8 unless `options` sets
-// LC_ALL), checks that it ends with exit code 0 and prints nothing on standard error, and
-// returns what it printed.
+// LC_ALL), checks that it ends with exit code 0 and prints nothing on standard error but
+// the lines of causes (ExpectOnlyCauseLines), and returns what it printed.
 std::string RunCli(const std::vector<std::string>& args, RunOptions options = {});
+// The same, with what it printed on standard error.
+ProgramResult RunCliWithCause(const std::vector<std::string>& args, RunOptions options = {});
+
+// Standard error holds nothing but whole lines that name a failure's cause, each
+// "tessellaPilotCLI: ..." and CR LF.
+void ExpectOnlyCauseLines(const std::string& err);
 
 // The built program's path.
 std::filesystem::path BuiltProgram();

@@ -66,15 +66,19 @@ fs::path WindowsBench::CopyProgram(const fs::path& folder) {
   return copy;
 }
 
-std::string WindowsBench::RunWindows(const std::vector<std::string>& args, const WindowsRun& run) const {
+ProgramResult WindowsBench::RunWindowsWithCause(const std::vector<std::string>& args, const WindowsRun& run) const {
   RunOptions options;
   options.cwd = run.cwd.empty() ? windows_folder() : run.cwd;
   options.env = run.env;
   const WinePrefix& in = run.prefix != nullptr ? *run.prefix : prefix();
-  const ProgramResult result = in.Run(run.program.empty() ? program_ : run.program, args, run.locale, options);
+  ProgramResult result = in.Run(run.program.empty() ? program_ : run.program, args, run.locale, options);
   EXPECT_EQ(result.exit_code, 0) << "(124: timed out)";
-  EXPECT_EQ(result.err, "");
-  return result.out;
+  ExpectOnlyCauseLines(result.err);
+  return result;
+}
+
+std::string WindowsBench::RunWindows(const std::vector<std::string>& args, const WindowsRun& run) const {
+  return RunWindowsWithCause(args, run).out;
 }
 
 std::string WindowsBench::RunLinux(const std::vector<std::string>& args, RunOptions options) const {

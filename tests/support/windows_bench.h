@@ -88,6 +88,8 @@ class WindowsBench {
 
   // Runs the .exe, expects exit code 0 and nothing on standard error; its standard output.
   std::string RunWindows(const std::vector<std::string>& args, const WindowsRun& run = {}) const;
+  // The same, with standard error (nothing but lines of causes) and the exit code.
+  ProgramResult RunWindowsWithCause(const std::vector<std::string>& args, const WindowsRun& run = {}) const;
   // Runs the Linux program in a UTF-8 locale in its folder; its standard output.
   std::string RunLinux(const std::vector<std::string>& args, RunOptions options = {}) const;
 

@@ -81,25 +81,71 @@ TEST(ConnectRetry, BackoffGrowsToItsBoundAndIsSpread) {
   EXPECT_EQ(db::BackoffDelay(3, 7.0), milliseconds(400));
 }
 
+// A failed connect's state and its description for the user, from the error number and
+// the client library's text as measured against real servers and listeners.
+TEST(ConnectRetry, FailuresSayWhetherTheServerIsThereAndWhy) {
+  using db::ServerState;
+  struct Case {
+    unsigned error;
+    const char* text;
+    ServerState state;
+    const char* plain;  // the description's beginning
+  } cases[] = {
+      {2002, "Can't connect to local server through socket '/x/sock' (2)", ServerState::kNotThere, "no socket file"},
+      {2002, "Can't connect to local server through socket '/x/sock' (111)", ServerState::kNotThere,
+       "connection refused"},
+      {2002, "Can't connect to server on '127.0.0.1' (115)", ServerState::kNotThere, "connection refused"},
+      {2003, "Can't connect to MySQL server on '127.0.0.1' (10061)", ServerState::kNotThere, "connection refused"},
+      {2005, "Unknown server host 'db.invalid' (-2)", ServerState::kNotThere, "unknown host name"},
+      {2002, "Can't connect to local server through socket '/x/sock' (11)", ServerState::kBusy, "busy: its socket"},
+      {1040, "Too many connections", ServerState::kBusy, "busy: no free connection"},
+      {1226, "User 'a' has exceeded the 'max_user_connections' resource", ServerState::kBusy, "busy: no free"},
+      {1047, "WSREP has not yet prepared node for application use", ServerState::kBusy, "busy: starting"},
+      {2013, "Lost connection to server during handshake", ServerState::kBusy, "the server closed"},
+      {2000, "Can't connect to server on '10.1.2.3' (110)", ServerState::kOther, "timed out"},
+      {2026, "TLS/SSL error: unable to get local issuer certificate", ServerState::kOther,
+       "certificate not trusted: issued by an unknown CA"},
+      {2026, "TLS/SSL error: certificate has expired", ServerState::kOther, "certificate not trusted: expired"},
+      {2026, "TLS/SSL error: Validation of SSL server certificate failed", ServerState::kOther,
+       "certificate not trusted: it does not name this host"},
+      {2026, "SSL connection error: SSL is required, but the server does not support it", ServerState::kOther,
+       "the server offers no TLS"},
+      {1045, "Access denied for user 'a'@'localhost' (using password: YES)", ServerState::kOther,
+       "the server refused the account's login"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db::ServerStateOf(c.error, c.text), c.state) << c.text;
+    const std::string plain = db::DescribeConnectFailure(c.error, c.text);
+    EXPECT_EQ(plain.rfind(c.plain, 0), 0U) << plain;
+    EXPECT_NE(plain.find(std::string("[") + c.text + "]"), std::string::npos) << plain;
+  }
+}
+
 // The attempts made, by host, against servers that answer with scripted errors.
 struct Script {
   std::vector<unsigned> answers;  // one per attempt; past the end: connected
   std::vector<std::string> tried;
+  db::ServerState state = db::ServerState::kBusy;  // of the numbers that IsBusyOrRestarting passes
 
   db::ConnectAttempt Attempt() {
     return [this](const ServerAddress& server) {
       tried.push_back(server.host);
       const std::size_t n = tried.size() - 1;
-      return n < answers.size() ? answers[n] : 0U;
+      const unsigned error = n < answers.size() ? answers[n] : 0U;
+      const db::ServerState of_error = db::IsBusyOrRestarting(error) ? state : db::ServerState::kOther;
+      return db::AttemptOutcome{error, of_error};
     };
   }
 };
+
+db::ConnectPatience Patience(milliseconds budget) { return {budget, budget}; }
 
 TEST(ConnectRetry, BusyServersAreTriedInTurnUntilOneTakesTheConnection) {
   const std::vector<ServerAddress> servers{{"a", 0}, {"b", 0}, {"c", 0}};
   std::mt19937 random(1);
   Script script{{1040, 2003, 1226, 2002, 2013}, {}};
-  const db::ConnectResult result = db::ConnectWithRetries(servers, script.Attempt(), milliseconds(5000), random);
+  const db::ConnectResult result =
+      db::ConnectWithRetries(servers, script.Attempt(), Patience(milliseconds(5000)), random);
   EXPECT_TRUE(result.connected);
   EXPECT_EQ(script.tried, (std::vector<std::string>{"a", "b", "c", "a", "b", "c"}));
 }
@@ -109,7 +155,8 @@ TEST(ConnectRetry, AnyOtherFailureEndsAtOnce) {
   for (const unsigned final_error : {1045U, 2005U, 2026U}) {
     std::mt19937 random(1);
     Script script{{1040, final_error}, {}};
-    const db::ConnectResult result = db::ConnectWithRetries(servers, script.Attempt(), milliseconds(5000), random);
+    const db::ConnectResult result =
+        db::ConnectWithRetries(servers, script.Attempt(), Patience(milliseconds(5000)), random);
     EXPECT_FALSE(result.connected);
     EXPECT_EQ(result.last_error, final_error);
     EXPECT_EQ(script.tried, (std::vector<std::string>{"a", "b"})) << final_error;
@@ -121,7 +168,8 @@ TEST(ConnectRetry, TheBudgetEndsTheWaiting) {
   std::mt19937 random(1);
   Script script{std::vector<unsigned>(100000, 1226), {}};
   const auto start = std::chrono::steady_clock::now();
-  const db::ConnectResult result = db::ConnectWithRetries(servers, script.Attempt(), milliseconds(600), random);
+  const db::ConnectResult result =
+      db::ConnectWithRetries(servers, script.Attempt(), Patience(milliseconds(600)), random);
   const auto spent = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(result.connected);
   EXPECT_EQ(result.last_error, 1226U);
@@ -130,6 +178,35 @@ TEST(ConnectRetry, TheBudgetEndsTheWaiting) {
   // Waits of growing length, not a busy loop.
   EXPECT_GE(script.tried.size(), 3U);
   EXPECT_LT(script.tried.size(), 30U);
+}
+
+// No server there ends the connect after the short budget; one busy answer among them
+// brings the whole budget back, and the waits for it are announced.
+TEST(ConnectRetry, ServersNotThereEndSoonUnlessOneIsBusy) {
+  const std::vector<ServerAddress> servers{{"a", 0}, {"b", 0}};
+  const db::ConnectPatience patience{milliseconds(1500), milliseconds(300)};
+  struct Case {
+    bool one_busy;
+    milliseconds at_least, below;
+  } cases[] = {{false, milliseconds(300), milliseconds(900)}, {true, milliseconds(1500), milliseconds(2500)}};
+  for (const auto& c : cases) {
+    std::mt19937 random(1);
+    unsigned tries = 0;
+    unsigned notices = 0;
+    const auto attempt = [&](const ServerAddress& server) {
+      const bool busy = c.one_busy && server.host == "b" && tries++ == 0;
+      return db::AttemptOutcome{busy ? 1040U : 2002U, busy ? db::ServerState::kBusy : db::ServerState::kNotThere};
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const db::ConnectResult result =
+        db::ConnectWithRetries(servers, attempt, patience, random, [&](milliseconds) { ++notices; });
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(result.connected);
+    EXPECT_EQ(result.last_error, 2002U);
+    EXPECT_GE(spent, c.at_least) << c.one_busy;
+    EXPECT_LT(spent, c.below) << c.one_busy;
+    EXPECT_EQ(notices > 0, c.one_busy);
+  }
 }
 
 }  // namespace
