@@ -4,10 +4,10 @@
 --
 -- Run it as an administrator in the chapter schema, after creating the account for each
 -- host it connects from, with the account name and those hosts as session variables:
---   CREATE USER 'tessel01'@'localhost' IDENTIFIED BY '...';
---   CREATE USER 'tessel01'@'127.0.0.1' IDENTIFIED BY '...';
---   CREATE USER 'tessel01'@'%' IDENTIFIED BY '...';
---   SET @account = 'tessel01', @hosts = 'localhost,127.0.0.1,%';  -- or 'localhost,10.0.0.%'
+--   CREATE USER 'chapters'@'localhost' IDENTIFIED BY '...';
+--   CREATE USER 'chapters'@'127.0.0.1' IDENTIFIED BY '...';
+--   CREATE USER 'chapters'@'%' IDENTIFIED BY '...';
+--   SET @account = 'chapters', @hosts = 'localhost,127.0.0.1,%';  -- or 'localhost,10.0.0.%'
 --   SOURCE sql/grants.sql;
 -- An account for '%' alone loses to the anonymous ''@'localhost' accounts of a freshly
 -- installed server on connections from its own machine: give it 'localhost' and

@@ -1,7 +1,7 @@
 -- The chapter database: users who may log in, the activity log of their exports, the
 -- movies and the chapters of each movie's editions. Load it into the schema that carries
 -- the program's built-in account name, for example:
---   mariadb --default-character-set=utf8mb4 tessel01 < sql/schema.sql
+--   mariadb --default-character-set=utf8mb4 chapters < sql/schema.sql
 -- The program reads users, filme and kapitel and only adds rows to `logs`. Give its
 -- account exactly that with sql/grants.sql (no SELECT on `logs`, four columns of it for
 -- INSERT, connection and statement-time limits, a trigger that refuses foreign log rows):

@@ -1,6 +1,7 @@
 // The plain build installed by cmake --install into a prefix named only at install time:
 // the program there finds its client library and works as the built one, and the sample
-// discs are in share/tessellapilotcli/samples.
+// discs are in share/tessellapilotcli/samples with the README for users of the installed
+// program.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,9 @@ TEST_F(CmakeInstall, IntoAPrefixGivenAtInstallTime) {
   const fs::path samples = prefix / "share" / "tessellapilotcli" / "samples";
   for (const char* disc : {"BLURAY", "DVD"})
     EXPECT_TRUE(package_test::SameTree(SourcePath("samples") / disc, samples / disc));
+  EXPECT_TRUE(test_support::ReadFile(samples / "README.md") ==
+              test_support::ReadFile(SourcePath("doc/samples-README-linux.md")))
+      << "the installed samples/README.md is not doc/samples-README-linux.md";
 
   const SampleOutputs built = package_test::RunSampleCommands(package_test::BuiltProgramOn(server),
                                                               SourcePath("samples"), dir / "built", server);

@@ -1,8 +1,8 @@
 // The Debian package as a user installs it (dpkg -i, which needs root): the program on
-// PATH, the client library link, the sample discs, the man page and the database files in
-// place; the installed program lists and exports the installed sample discs, shows a movie
-// and writes a named export with its log row exactly as the program built from the same
-// source does; dpkg -r removes it.
+// PATH, the client library link, the sample discs and their README, the man page and the
+// database files in place; the installed program lists and exports the installed sample
+// discs, shows a movie and writes a named export with its log row exactly as the program
+// built from the same source does; dpkg -r removes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +20,7 @@ using package_test::RunCommand;
 using package_test::SampleOutputs;
 using package_test::SampleServer;
 using test_support::ProgramResult;
+using test_support::ReadFile;
 using test_support::RunOptions;
 using test_support::SourcePath;
 using test_support::TempDir;
@@ -99,6 +100,10 @@ TEST_F(DebPackage, InstalledProgramWorksAsTheBuiltOneAndIsRemovedWhole) {
   for (const char* disc : {"BLURAY", "DVD"}) {
     EXPECT_TRUE(package_test::SameTree(SourcePath("samples") / disc, kInstalledShare / "samples" / disc));
   }
+  // The samples' README for package users (installed paths), not the developers' one.
+  EXPECT_TRUE(ReadFile(kInstalledShare / "samples" / "README.md") ==
+              ReadFile(SourcePath("doc/samples-README-linux.md")))
+      << "the installed samples/README.md is not doc/samples-README-linux.md";
   for (const char* file : {"schema.sql", "chapter_database.sql"}) {
     EXPECT_TRUE(fs::is_regular_file(kInstalledShare / file)) << file;
   }

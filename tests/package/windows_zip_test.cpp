@@ -1,9 +1,9 @@
 // The Windows zip as a user unpacks it into a new folder: the program, its client library,
-// the README with Windows line ends, the licences and the sample discs; a program below
-// 4 MB that carries its version; a client library that imports only Windows' own DLLs
-// (Schannel's Secur32 and CRYPT32 among them). Under Wine, the zip's program with the zip's
-// library shows a movie and writes a named export of the zip's sample Blu-ray, with its log
-// row, as the program built from the same source does.
+// the README with Windows line ends, the licences and the sample discs with their README for
+// Windows users; a program below 4 MB that carries its version; a client library that
+// imports only Windows' own DLLs (Schannel's Secur32 and CRYPT32 among them). Under Wine,
+// the zip's program with the zip's library shows a movie and writes a named export of the
+// zip's sample Blu-ray, with its log row, as the program built from the same source does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +79,13 @@ TEST_F(WindowsZip, HoldsTheProgramItsLibraryReadmeLicencesAndSamples) {
   for (const char* disc : {"BLURAY", "DVD"}) {
     EXPECT_TRUE(package_test::SameTree(SourcePath("samples") / disc, folder / "samples" / disc));
   }
+  // The samples' README for Windows users (Windows paths), with CR LF line ends.
+  std::string samples_readme = ReadFile(SourcePath("doc/samples-README-windows.txt"));
+  for (size_t at = samples_readme.find('\n'); at != std::string::npos; at = samples_readme.find('\n', at + 2)) {
+    samples_readme.insert(at, 1, '\r');
+  }
+  EXPECT_TRUE(ReadFile(folder / "samples" / "README.txt") == samples_readme)
+      << "samples/README.txt is not doc/samples-README-windows.txt with CR LF line ends";
   ASSERT_TRUE(fs::is_regular_file(folder / "tessellaPilotCLI.exe"));
   EXPECT_LT(fs::file_size(folder / "tessellaPilotCLI.exe"), 4u << 20);
   EXPECT_EQ(VersionString(ReadFile(folder / "tessellaPilotCLI.exe"), "FileVersion"), package_test::ReleaseVersion());
