@@ -82,17 +82,19 @@ bool IsNoServer(int system_error) {
   }
 }
 
-// Why a TLS connect failed, from OpenSSL's or Schannel's words.
+// Why a TLS connect failed, from OpenSSL's words (through Connector/C) or Schannel's
+// (CERT_E_... codes).
 std::string DescribeTlsFailure(std::string_view text) {
-  if (Contains(text, "expired") || Contains(text, "not yet valid") || Contains(text, "CERT_EXPIRED")) {
+  if (Contains(text, "expired") || Contains(text, "not yet valid") || Contains(text, "CERT_E_EXPIRED")) {
     return "certificate not trusted: expired or not yet valid";
   }
-  if (Contains(text, "Validation of SSL server certificate failed") || Contains(text, "CN_NO_MATCH") ||
-      Contains(text, "principal name") || Contains(text, "hostname mismatch")) {
+  if (Contains(text, "Validation of SSL server certificate failed") || Contains(text, "CERT_E_CN_NO_MATCH") ||
+      Contains(text, "hostname mismatch")) {
     return "certificate not trusted: it does not name this host";
   }
   if (Contains(text, "local issuer") || Contains(text, "self-signed") || Contains(text, "self signed") ||
-      Contains(text, "unknown ca") || Contains(text, "UNTRUSTED_ROOT") || Contains(text, "not trusted")) {
+      Contains(text, "unknown ca") || Contains(text, "CERT_E_UNTRUSTEDROOT") || Contains(text, "CERT_E_CHAINING") ||
+      Contains(text, "trusted root")) {
     return "certificate not trusted: issued by an unknown CA";
   }
   if (Contains(text, "Fingerprint")) return "certificate not trusted: not the pinned fingerprint";

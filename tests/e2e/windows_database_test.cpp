@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -163,8 +164,9 @@ TEST(WindowsDatabase, ServersItCannotVerifyAreRefused) {
     const char* name;
     std::string option;
     const char* cause;
-  } servers[] = {{"another CA", "--tls=" + foreign_ca.path().string(), "certificate not trusted"},
-                 {"no TLS", "--no-tls", "the server offers no TLS"}};
+  } servers[] = {
+      {"another CA", "--tls=" + foreign_ca.path().string(), "certificate not trusted: issued by an unknown CA"},
+      {"no TLS", "--no-tls", "the server offers no TLS"}};
   std::vector<std::future<std::unique_ptr<PrivateServer>>> started;
   for (const auto& s : servers) {
     started.push_back(
@@ -207,6 +209,7 @@ TEST(WindowsDatabase, AServerNotThereIsReportedInSeconds) {
   EXPECT_TRUE(SameBytes("error: Server connect failed.\r\n", result.out));
   EXPECT_NE(result.err.find("localhost:" + port + ": connection refused"), std::string::npos) << result.err;
   EXPECT_LT(seconds, 10.0);
+  std::cout << "a refused port reported by the .exe under Wine in " << seconds << " s\n";
 }
 
 }  // namespace

@@ -108,6 +108,10 @@ TEST(ConnectRetry, FailuresSayWhetherTheServerIsThereAndWhy) {
       {2026, "TLS/SSL error: certificate has expired", ServerState::kOther, "certificate not trusted: expired"},
       {2026, "TLS/SSL error: Validation of SSL server certificate failed", ServerState::kOther,
        "certificate not trusted: it does not name this host"},
+      {2026,
+       "TLS/SSL error: Server certificate validation failed. A certificate chain could not be built to a trusted "
+       "root authority. Error 0x800B010A(CERT_E_CHAINING)",
+       ServerState::kOther, "certificate not trusted: issued by an unknown CA"},  // Schannel
       {2026, "SSL connection error: SSL is required, but the server does not support it", ServerState::kOther,
        "the server offers no TLS"},
       {1045, "Access denied for user 'a'@'localhost' (using password: YES)", ServerState::kOther,
