@@ -78,7 +78,7 @@ Credentials ReadCredentials() {
 // The readers an export calls once it is ready for the chapter list.
 std::function<chapters::ChapterTimeList()> ReadDvdTitle(const io::DiscFiles& files, const std::string& ifo_path,
                                                         std::int32_t title) {
-  return [&files, ifo_path, title] { return dvd::ExtractDvdChapters(files.Load(ifo_path), title); };
+  return [&files, ifo_path, title] { return dvd::ExtractDvdTitleChapters(files.Load(ifo_path), title); };
 }
 
 std::function<chapters::ChapterTimeList()> ReadPlaylist(const io::DiscFiles& files, const std::string& playlist_path) {

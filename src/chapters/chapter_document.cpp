@@ -1,5 +1,6 @@
 #include "chapters/chapter_document.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "chapters/chapter_uid.h"
@@ -87,7 +88,36 @@ bool IsXmlCharacter(std::string_view sequence) {
   return !(byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE);
 }
 
-void AppendText(std::string& out, std::string_view text) {
+// Where in the document an element stands, to name it in a failure's cause: its
+// edition and chapter (from 1; 0 outside one), and how many editions there are.
+struct Place {
+  int edition = 0;
+  int editions = 0;
+  int chapter = 0;
+};
+
+// "chapter 3 name", "edition 2 chapter 1 start time", "edition 2 EditionUID": the
+// edition only when the document has more than one.
+std::string Describe(const Place& place, const std::string& element) {
+  std::string where;
+  if (place.editions > 1 && place.edition > 0) where = "edition " + std::to_string(place.edition) + " ";
+  if (place.chapter > 0) where += "chapter " + std::to_string(place.chapter) + " ";
+  if (element == "ChapterString") return where + "name";
+  if (element == "ChapterTimeStart") return where + "start time";
+  if (element == "ChapterTimeEnd") return where + "end time";
+  return where + element;
+}
+
+std::string HexByte(unsigned value) {
+  const char* digits = "0123456789ABCDEF";
+  return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
+}
+
+[[noreturn]] void ThrowIllegalCharacter(const Place& place, const std::string& element, const std::string& what) {
+  throw common::Error("Illegal character", Describe(place, element) + " holds " + what);
+}
+
+void AppendText(std::string& out, std::string_view text, const Place& place, const std::string& element) {
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
@@ -118,7 +148,7 @@ void AppendText(std::string& out, std::string_view text) {
       default:
         break;
     }
-    if (c < 0x20) throw common::Error("Illegal character");
+    if (c < 0x20) ThrowIllegalCharacter(place, element, "control character 0x" + HexByte(c));
     if (c < 0x80) {
       out += static_cast<char>(c);
       ++i;
@@ -130,24 +160,42 @@ void AppendText(std::string& out, std::string_view text) {
       out += '?';
       i += bad_length;
     } else {
-      if (!IsXmlCharacter(text.substr(i, length))) throw common::Error("Illegal character");
+      if (!IsXmlCharacter(text.substr(i, length))) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(text[i + k])); };
+        const unsigned code_point = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+        ThrowIllegalCharacter(place, element,
+                              "U+" + HexByte(code_point >> 8) + HexByte(code_point) + ", which XML does not allow");
+      }
       out.append(text.substr(i, length));
       i += length;
     }
   }
 }
 
-void AppendElement(std::string& out, const XmlElement& element, size_t level) {
+void AppendElement(std::string& out, const XmlElement& element, size_t level, Place place) {
   std::string indent(2 * level, ' ');
   if (element.text.has_value()) {
     out += indent + "<" + element.name + ">";
-    AppendText(out, *element.text);
+    AppendText(out, *element.text, place, element.name);
     out += "</" + element.name + ">\r\n";
   } else if (element.children.empty()) {
     out += indent + "<" + element.name + "/>\r\n";
   } else {
     out += indent + "<" + element.name + ">\r\n";
-    for (const XmlElement& child : element.children) AppendElement(out, child, level + 1);
+    if (element.name == "Chapters") {
+      place.editions = static_cast<int>(std::count_if(element.children.begin(), element.children.end(),
+                                                      [](const XmlElement& e) { return e.name == "EditionEntry"; }));
+    }
+    for (const XmlElement& child : element.children) {
+      Place child_place = place;
+      if (child.name == "EditionEntry") {
+        child_place.edition = ++place.edition;
+        child_place.chapter = 0;
+      } else if (child.name == "ChapterAtom" && element.name == "EditionEntry") {
+        child_place.chapter = ++place.chapter;
+      }
+      AppendElement(out, child, level + 1, child_place);
+    }
     out += indent + "</" + element.name + ">\r\n";
   }
 }
@@ -164,7 +212,7 @@ ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list, const std:
 std::string SerialiseChapterXml(const ChapterDocument& document) {
   std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
   out += "<!--" + std::string(kChapterDocumentComment) + "-->\r\n";
-  AppendElement(out, document.chapters, 0);
+  AppendElement(out, document.chapters, 0, Place{});
   return out;
 }
 

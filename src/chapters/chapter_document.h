@@ -50,7 +50,9 @@ ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list, const std:
 // The bytes of the document: UTF-8, CR LF, two-space indent; in text "&", "<" and ">"
 // are escaped and every line break becomes CR LF. Bytes that are not UTF-8 are written
 // as "?", so the file is always well-formed. Fails with "Illegal character" for a
-// control character other than tab, CR and LF.
+// control character other than tab, CR and LF (or a code point XML does not allow), with
+// a cause naming the chapter and the character ("chapter 3 name holds control character
+// 0x1B"; "edition 2 chapter 1 ..." when the document has more than one edition).
 std::string SerialiseChapterXml(const ChapterDocument& document);
 
 }  // namespace chapters

@@ -1,5 +1,6 @@
 #include "chapters/timecode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -123,5 +124,30 @@ double TimecodeToSeconds(std::string_view timecode) {
 }
 
 std::string MillisecondTimecode(std::string_view timecode) { return common::DropLast(timecode, 6); }
+
+std::optional<std::string> StoredMillisecondTimecode(std::string_view stored) {
+  const auto digits = [&stored](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (stored[i] < '0' || stored[i] > '9') return false;
+    }
+    return true;
+  };
+  const size_t point = std::min(stored.find('.'), stored.size());
+  // H..H:MM:SS before the point: at least one hour digit.
+  if (point < 7 || stored[point - 3] != ':' || stored[point - 6] != ':') return std::nullopt;
+  if (!digits(0, point - 6) || !digits(point - 5, point - 3) || !digits(point - 2, point)) return std::nullopt;
+  const std::string_view fraction = point < stored.size() ? stored.substr(point + 1) : std::string_view();
+  if (fraction.size() > kFractionDigits || !digits(point + 1, stored.size())) return std::nullopt;
+  constexpr size_t kMillisecondDigits = 3;
+  std::string milliseconds(fraction.substr(0, kMillisecondDigits));
+  milliseconds.append(kMillisecondDigits - milliseconds.size(), '0');
+  return std::string(stored.substr(0, point)) + "." + milliseconds;
+}
+
+std::string StoredTimecodeForXml(std::string_view stored) {
+  std::string text(stored);
+  if (!text.empty() && text.back() == '.' && StoredMillisecondTimecode(stored)) text.append(kFractionDigits, '0');
+  return text;
+}
 
 }  // namespace chapters

@@ -3,6 +3,7 @@
 // characters.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,16 @@ double TimecodeToSeconds(std::string_view timecode);
 
 // The millisecond form of a nanosecond timecode (its last six characters dropped).
 std::string MillisecondTimecode(std::string_view timecode);
+
+// The millisecond form of a stored timecode H..H:MM:SS with a fraction of 0 to 9 digits
+// (or none, or no point): the fraction cut or filled with zeros to three digits, so a
+// nanosecond timecode gives MillisecondTimecode's text. nullopt for text of any other
+// form. Minutes and seconds are two digits each, not checked against 60.
+std::optional<std::string> StoredMillisecondTimecode(std::string_view stored);
+
+// A stored timecode as a Matroska document takes it: unchanged, except a timecode that
+// ends in its point ("00:08:00.", which mkvmerge refuses), which gets nine zeros after
+// it. Text that is no timecode is left as it is.
+std::string StoredTimecodeForXml(std::string_view stored);
 
 }  // namespace chapters

@@ -1,6 +1,7 @@
 #include "dvd/chapter_extraction.h"
 
 #include "chapters/timecode.h"
+#include "common/error.h"
 #include "dvd/ifo_fields.h"
 
 namespace dvd {
@@ -37,6 +38,17 @@ chapters::ChapterTimeList ExtractDvdChapters(const io::FileImage& image, std::in
     running += chapters::TimecodeToSeconds(ReadCellPlaybackTime(image, cell_table, cell));
   }
   return list;
+}
+
+std::string TitleAboveCount(std::int32_t title_count) {
+  return "The title set has only " + std::to_string(title_count) + " title(s). Please check the 3. parameter.";
+}
+
+chapters::ChapterTimeList ExtractDvdTitleChapters(const io::FileImage& image, std::int32_t title) {
+  // Past the count a title would read a chain of whatever lies at the computed place.
+  const std::int32_t title_count = ReadTitleCount(image);
+  if (title > title_count) throw common::Error(TitleAboveCount(title_count));
+  return ExtractDvdChapters(image, title);
 }
 
 }  // namespace dvd

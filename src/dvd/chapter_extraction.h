@@ -21,4 +21,12 @@ namespace dvd {
 // time anywhere in the chain; no partial list.
 chapters::ChapterTimeList ExtractDvdChapters(const io::FileImage& image, std::int32_t chain);
 
+// The chapter starts of title `title` (from 1) as the listing and the exports take them:
+// a title above the title set's title count (VTS_PTT_SRPT) fails with TitleAboveCount's
+// line before its chain is read; any other title is ExtractDvdChapters of that chain.
+chapters::ChapterTimeList ExtractDvdTitleChapters(const io::FileImage& image, std::int32_t title);
+
+// "The title set has only <count> title(s). Please check the 3. parameter."
+std::string TitleAboveCount(std::int32_t title_count);
+
 }  // namespace dvd

@@ -79,7 +79,7 @@ void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path) {
 void ShowDvdTitleChapters(const io::DiscFiles& files, const std::string& ifo_path, std::int32_t title) {
   if (!CheckIfoFile(files, ifo_path) || !CheckTitleNumber(title)) return;
   common::RunPrintingFailure([&] {
-    for (const std::string& entry : ExtractDvdChapters(files.Load(ifo_path), title)) {
+    for (const std::string& entry : ExtractDvdTitleChapters(files.Load(ifo_path), title)) {
       WriteLine(chapters::IsNotice(entry) ? entry : chapters::MillisecondTimecode(entry));
     }
   });

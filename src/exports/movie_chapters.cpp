@@ -1,9 +1,12 @@
 #include "exports/movie_chapters.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "chapters/chapter_uid.h"
 #include "chapters/timecode.h"
+#include "common/error.h"
 #include "common/text.h"
 #include "db/chapter_names.h"
 #include "db/database_context.h"
@@ -11,6 +14,23 @@
 namespace exports {
 
 using db::Query;
+
+namespace {
+
+// The millisecond start time of the OGG chapter `number` from its row's `stime`; fails
+// with "The start time of chapter nn is not a timecode." (nn as in the file) when the
+// stored text is none.
+std::string OggStartTime(const Query::Record& row, int number) {
+  const std::string stored = row.FieldText("stime");
+  if (std::optional<std::string> time = chapters::StoredMillisecondTimecode(stored)) return *time;
+  const std::string chapter = (number < 10 ? "0" : "") + std::to_string(number);
+  throw common::Error("The start time of chapter " + chapter + " is not a timecode.",
+                      common::AsOneLine("chapter " + chapter + " \"" + row.FieldText("kapname") +
+                                        "\" has the stored start time (kapitel.stime) \"" + stored +
+                                        "\", which is not HH:MM:SS with up to nine fraction digits"));
+}
+
+}  // namespace
 
 chapters::ChapterDocument MovieChapterDocument(const std::string& movie_id) {
   chapters::ChapterDocument document;
@@ -29,8 +49,8 @@ chapters::ChapterDocument MovieChapterDocument(const std::string& movie_id) {
     }
     chapters::XmlElement& atom = edition->AddChild("ChapterAtom");
     atom.AddText("ChapterUID", chapters::NewChapterUID());
-    atom.AddText("ChapterTimeStart", row.FieldText("stime"));
-    if (ordered) atom.AddText("ChapterTimeEnd", row.FieldText("etime"));
+    atom.AddText("ChapterTimeStart", chapters::StoredTimecodeForXml(row.FieldText("stime")));
+    if (ordered) atom.AddText("ChapterTimeEnd", chapters::StoredTimecodeForXml(row.FieldText("etime")));
     atom.AddText("ChapterFlagHidden", row.FieldText("hidden"));
     atom.AddText("ChapterFlagEnabled", "1");
     if (row.FieldInteger("hidden") == 0) {
@@ -51,7 +71,7 @@ std::vector<chapters::OggChapter> MovieOggChapters(const std::string& movie_id) 
     if (row.FieldInteger("version") == 2) break;
     const std::int32_t hidden = row.FieldInteger("hidden");
     if (hidden == 0) {
-      result.push_back({number, chapters::MillisecondTimecode(row.FieldText("stime")), row.FieldText("kapname")});
+      result.push_back({number, OggStartTime(row, number), row.FieldText("kapname")});
     }
     if (hidden != 1) ++number;
   }
@@ -61,14 +81,19 @@ std::vector<chapters::OggChapter> MovieOggChapters(const std::string& movie_id) 
 std::string MovieNamesText(const std::string& movie_id) {
   std::vector<std::string> lines;
   db::EditionCounter editions;
+  // Where the heading of edition 1 stands: the first line, unless rows numbered below 1
+  // came before it with visible names.
+  std::size_t first_heading = 0;
   for (const Query::Record row : db::QueryChapterRows("kapname,version,hidden", movie_id)) {
     if (editions.Begins(row.FieldInteger("version"))) {
       if (editions.count() > 1) lines.emplace_back();
+      if (editions.count() == 1) first_heading = lines.size();
       lines.push_back("edition: " + std::to_string(editions.count()));
     }
     if (row.FieldInteger("hidden") == 0) lines.push_back(common::AsOneLine(row.FieldText("kapname")));
   }
-  if (editions.count() == 1) lines.erase(lines.begin());
+  // One edition: no heading at all, and every name kept.
+  if (editions.count() == 1) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first_heading));
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;

@@ -8,9 +8,26 @@ namespace io {
 
 namespace {
 
+std::string Hex(std::int64_t value) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  auto rest = static_cast<std::uint64_t>(value);
+  do {
+    text.insert(text.begin(), digits[rest % 16]);
+    rest /= 16;
+  } while (rest != 0);
+  return "0x" + text;
+}
+
 void CheckRange(const FileImage& image, std::int64_t position, std::int64_t count) {
   if (position < 0 || count < 0 || position > image.size() || count > image.size() - position) {
-    throw common::Error("Stream read error");
+    if (image.origin().empty()) throw common::Error("Stream read error");
+    const std::string field = "a field of " + std::to_string(count) + " byte(s) ";
+    throw common::Error("Stream read error",
+                        image.origin() + ": " +
+                            (position < 0 ? field + "lies before the file's start"
+                                          : field + "at byte " + Hex(position) + " lies past the file's end (" +
+                                                std::to_string(image.size()) + " bytes)"));
   }
 }
 

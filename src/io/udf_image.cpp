@@ -118,8 +118,12 @@ FileImage UdfImage::Load(const std::string& path) const {
   if (status == UdfVolume::Status::kNotAFile) {
     throw common::Error("Unable to open file \"" + common::Utf8ToSystem(path) + "\"");
   }
-  if (status == UdfVolume::Status::kReadError) throw common::Error("Stream read error");
-  return FileImage(std::move(bytes));
+  const std::string image = root_.empty() ? root_ : root_.substr(0, root_.size() - 1);
+  const std::string origin = path.substr(root_.size()) + " in the image " + image;
+  if (status == UdfVolume::Status::kReadError) {
+    throw common::Error("Stream read error", origin + ": " + volume_->failure());
+  }
+  return FileImage(std::move(bytes), origin);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace {
 
 // UDF on optical discs: one logical block is one 2048-byte sector.
 constexpr std::int64_t kBlock = 2048;
+// The reads of one volume together stay within a small multiple of the image's size.
+constexpr const char* kBudgetSpent = "reading it would pass the image's read budget (its structures lead round)";
 
 // Descriptor tag identifiers.
 constexpr std::uint16_t kAnchorTag = 2;
@@ -244,41 +246,52 @@ namespace {
 // block. False when the descriptors end before `length` bytes, an allocation extent
 // block comes round again or cannot be read, or an extent before the last does not
 // cover whole blocks.
+// `why`, when given, says in plain words what ended them.
 template <typename ReadBlockFunction>
 bool CollectExtents(const UdfVolume::Entry& entry, std::int64_t length, ReadBlockFunction read_block,
-                    std::vector<Extent>& extents) {
+                    std::vector<Extent>& extents, const char** why = nullptr) {
+  const auto fail = [why](const char* reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+  };
   std::size_t size = 0;
   if (entry.allocation == kShortAllocation) {
     size = 8;
   } else if (entry.allocation == kLongAllocation) {
     size = 16;
   } else {
-    return false;
+    return fail("its file entry's allocation type is none the reader knows");
   }
   std::string area = entry.descriptors;
   std::set<std::pair<std::uint16_t, std::uint32_t>> visited;
   std::int64_t covered = 0;
   std::size_t at = 0;
   while (covered < length) {
-    if (at + size > area.size()) return false;
+    if (at + size > area.size()) return fail("its allocation descriptors end before its length is covered");
     const std::uint32_t raw = U32(area, at);
     const std::int64_t bytes = raw & 0x3FFFFFFF;
     UdfLocation start{entry.where.partition, U32(area, at + 4)};
     if (size == 16) start.partition = U16(area, at + 8);
     at += size;
-    if (bytes == 0) return false;
+    if (bytes == 0) return fail("its allocation descriptors end before its length is covered");
     if (raw >> 30 == kNextExtent) {
       // Allocation extent descriptor: 20..23 L_AD, 24 the descriptors.
-      if (!visited.emplace(start.partition, start.block).second) return false;
+      if (!visited.emplace(start.partition, start.block).second) {
+        return fail("its allocation extent blocks lead round in a circle");
+      }
       std::string block;
-      if (!read_block(start, block) || !HasTag(block, 0, kAllocationExtentTag)) return false;
+      if (!read_block(start, block) || !HasTag(block, 0, kAllocationExtentTag)) {
+        return fail("an allocation extent block of it cannot be read or is none");
+      }
       const std::uint32_t count = U32(block, 20);
-      if (count > kBlock - 24) return false;
+      if (count > kBlock - 24) return fail("an allocation extent block of it claims more descriptors than it holds");
       area = block.substr(24, count);
       at = 0;
       continue;
     }
-    if (covered + bytes < length && bytes % kBlock != 0) return false;
+    if (covered + bytes < length && bytes % kBlock != 0) {
+      return fail("an extent of it before the last does not cover whole blocks");
+    }
     extents.push_back({start, bytes, raw >> 30 == kRecorded});
     covered += bytes;
   }
@@ -289,19 +302,25 @@ bool CollectExtents(const UdfVolume::Entry& entry, std::int64_t length, ReadBloc
 
 bool UdfVolume::ReadStream(const Entry& entry, std::int64_t length, std::string& bytes) {
   bytes.clear();
+  const auto fail = [this](const char* reason) {
+    failure_ = reason;
+    return false;
+  };
   if (entry.allocation == kInlineData) {
-    if (length > static_cast<std::int64_t>(entry.descriptors.size())) return false;
+    if (length > static_cast<std::int64_t>(entry.descriptors.size())) {
+      return fail("its file entry holds fewer bytes inline than its length");
+    }
     bytes = entry.descriptors.substr(0, static_cast<std::size_t>(length));
     return true;
   }
   std::vector<Extent> extents;
   const auto read_block = [this](UdfLocation where, std::string& block) { return ReadBlock(where, block); };
-  if (!CollectExtents(entry, length, read_block, extents)) return false;
+  if (!CollectExtents(entry, length, read_block, extents, &failure_)) return false;
   std::string block;
   for (const Extent& extent : extents) {
     const std::int64_t wanted = std::min(extent.bytes, length - static_cast<std::int64_t>(bytes.size()));
     if (!extent.recorded) {
-      if (!Charge(wanted)) return false;
+      if (!Charge(wanted)) return fail(kBudgetSpent);
       bytes.append(static_cast<std::size_t>(wanted), '\0');
       continue;
     }
@@ -309,12 +328,13 @@ bool UdfVolume::ReadStream(const Entry& entry, std::int64_t length, std::string&
     for (std::int64_t k = 0; k < blocks; ++k) {
       const std::int64_t number = std::int64_t{extent.start.block} + k;
       if (number > 0xFFFFFFFF || !ReadBlock({extent.start.partition, static_cast<std::uint32_t>(number)}, block)) {
-        return false;
+        return fail(budget_ == 0 ? kBudgetSpent : "a block of its data lies outside its partition or the image");
       }
       bytes.append(block, 0, static_cast<std::size_t>(std::min(kBlock, wanted - k * kBlock)));
     }
   }
-  return static_cast<std::int64_t>(bytes.size()) == length;
+  if (static_cast<std::int64_t>(bytes.size()) != length) return fail("its extents do not add up to its length");
+  return true;
 }
 
 UdfVolume::Kind UdfVolume::KindOf(UdfLocation where) {
@@ -326,7 +346,14 @@ UdfVolume::Kind UdfVolume::KindOf(UdfLocation where) {
 UdfVolume::Status UdfVolume::ReadFile(UdfLocation where, std::int64_t largest, std::string& bytes) {
   const std::optional<Entry> entry = ReadEntry(where);
   if (!entry || entry->type == kFolderType) return Status::kNotAFile;
-  if (entry->length > largest || entry->length > sectors_ * kBlock) return Status::kReadError;
+  if (entry->length > largest) {
+    failure_ = "its file entry gives a length larger than any disc file";
+    return Status::kReadError;
+  }
+  if (entry->length > sectors_ * kBlock) {
+    failure_ = "its file entry gives a length larger than the whole image";
+    return Status::kReadError;
+  }
   return ReadStream(*entry, entry->length, bytes) ? Status::kRead : Status::kReadError;
 }
 

@@ -67,6 +67,9 @@ class UdfVolume {
   // entry or it describes a folder, kReadError when the file is longer than `largest`
   // bytes or than the image, or cannot be read whole.
   Status ReadFile(UdfLocation where, std::int64_t largest, std::string& bytes);
+  // After kReadError: what was wrong with the file, in plain words ("its allocation
+  // descriptors end before its length is covered").
+  const char* failure() const { return failure_; }
 
   struct Partition;
   struct Entry;
@@ -90,6 +93,7 @@ class UdfVolume {
   std::int64_t budget_;
   std::vector<Partition> partitions_;
   UdfLocation root_;
+  const char* failure_ = "";
 };
 
 }  // namespace io

@@ -18,7 +18,8 @@ extern const char kPathSeparator;
 bool IsDrivePath(std::string_view path);
 
 // True when a disc path that ends in the separator is the root of a drive: "X:\" on
-// Windows; elsewhere "/" or a mount point (a folder on another device than its parent).
+// Windows; elsewhere "/" or a mount point: a folder that /proc/self/mountinfo lists as
+// one (a bind mount too), or one on another device than its parent.
 bool IsDriveRoot(const std::string& normalised_path);
 
 // True when a regular file of this name exists (a folder, a FIFO or a device does not

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/files.h"
 
@@ -13,11 +16,59 @@ const char kPathSeparator = '/';
 
 bool IsDrivePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
+namespace {
+
+// Field 5 of a line of /proc/self/mountinfo, the mount point, with the kernel's octal
+// escapes ("\040" for a space, "\011", "\012", "\134") decoded.
+std::string MountPointField(const std::string& line) {
+  size_t start = 0;
+  for (int field = 1; field < 5; ++field) {
+    start = line.find(' ', start);
+    if (start == std::string::npos) return std::string();
+    ++start;
+  }
+  const std::string escaped = line.substr(start, line.find(' ', start) - start);
+  std::string decoded;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    const auto octal = [&](size_t k) { return escaped[k] >= '0' && escaped[k] <= '7'; };
+    if (escaped[i] == '\\' && i + 3 < escaped.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      decoded +=
+          static_cast<char>(((escaped[i + 1] - '0') << 6) | ((escaped[i + 2] - '0') << 3) | (escaped[i + 3] - '0'));
+      i += 3;
+    } else {
+      decoded += escaped[i];
+    }
+  }
+  return decoded;
+}
+
+// True when the folder is listed as a mount point in /proc/self/mountinfo (bind mounts
+// included); nullopt when the list cannot be read.
+std::optional<bool> ListedAsMountPoint(const std::string& folder) {
+  std::ifstream mountinfo("/proc/self/mountinfo");
+  if (!mountinfo) return std::nullopt;
+  std::string line;
+  while (std::getline(mountinfo, line)) {
+    if (MountPointField(line) == folder) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool IsDriveRoot(const std::string& normalised_path) {
   if (normalised_path == "/") return true;
   struct stat self {};
   struct stat parent {};
   if (stat(normalised_path.c_str(), &self) != 0 || !S_ISDIR(self.st_mode)) return false;
+  // A mount point as the system lists it, so a bind mount of a disc folder (on the same
+  // device as its parent) counts. The path must name it as the list does: "//", a
+  // symbolic link or "." and ".." are taken by the device rule alone.
+  if (normalised_path.size() > 1 && normalised_path.back() == '/') {
+    const std::string folder = normalised_path.substr(0, normalised_path.size() - 1);
+    if (folder.back() != '/' && ListedAsMountPoint(folder).value_or(false)) return true;
+  }
+  // And a folder on another device than its parent, also when the list is unreadable.
   if (stat((normalised_path + "..").c_str(), &parent) != 0) return false;
   return self.st_dev != parent.st_dev;
 }

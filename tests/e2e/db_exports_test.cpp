@@ -132,12 +132,11 @@ TEST_F(DatabaseExports, OrderedEditionAndNamesInUtf8) {
                              "e",
                              "00:01:30.000000000", "", 0, 1},
                             {1, 3, "Abspann", "00:02:00.000000000", "00:03:00.000000000", 0, 0},
-                            {1, 4, "x", "123", "", 0, 0}});  // a start time too short to cut
+                            {1, 4, "x", "123", "", 0, 0}});  // no timecode: kept as it is (the OGG export
+                                                             // refuses it, see below)
   const std::string id = std::to_string(fid);
   EXPECT_EQ(Export(id, kXml, temp_ / "ordered"), "");
   EXPECT_EQ(ReadFile(temp_ / "ordered.xml"), Expected("db/ordered_edition.xml"));
-  EXPECT_EQ(Export(id, kOgg, temp_ / "ordered"), "");
-  EXPECT_EQ(ReadFile(temp_ / "ordered.txt"), Expected("db/ordered_edition.ogg.txt"));
   EXPECT_EQ(Export(id, kNames, temp_ / "ordered"), "");
   EXPECT_EQ(ReadFile(temp_ / "ordered.txt"),
             "Anfang & Mitte\r\nGr\xC3\xBC\xC3\x9F"
@@ -159,6 +158,81 @@ TEST_F(DatabaseExports, LineBreaksInNamesBecomeSpaces) {
   EXPECT_EQ(ReadFile(temp_ / "breaks.txt"),
             "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=One  CHAPTER09=00:00:09.000\r\n"
             "CHAPTER01=00:01:00.000\r\nCHAPTER01NAME=Two lines\r\n");
+}
+
+// Rows of versions below 1 before the first edition: their names are kept, and edition
+// 1's heading goes only when it is the one edition (it need not be the first line).
+TEST_F(DatabaseExports, NamesOfVersionZeroRowsAreKept) {
+  TESSELLA_NEED_DATABASE();
+  SetUpBlock(138);
+  struct Case {
+    std::vector<ChapterRow> rows;
+    std::string names;
+  };
+  const Case cases[] = {
+      {{{0, 1, "Zero", "", "", 0}, {1, 1, "One", "", "", 0}}, "Zero\r\nOne\r\n"},
+      {{{0, 1, "Zero", "", "", 0}, {0, 2, "Zero B", "", "", 0}}, "Zero\r\nZero B\r\n"},
+      {{{0, 1, "Hidden", "", "", 1}, {1, 1, "One", "", "", 0}}, "One\r\n"},
+      {{{0, 1, "Zero", "", "", 0}, {1, 1, "One", "", "", 0}, {2, 1, "Two", "", "", 0}},
+       "Zero\r\nedition: 1\r\nOne\r\n\r\nedition: 2\r\nTwo\r\n"},  // as before
+      {{{1, 1, "One", "", "", 0}, {2, 1, "Two", "", "", 0}}, "edition: 1\r\nOne\r\n\r\nedition: 2\r\nTwo\r\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const int fid = block_->Fid(++n);
+    block_->AddChapters(fid, c.rows);
+    EXPECT_EQ(Export(std::to_string(fid), kNames, temp_ / "names"), "");
+    EXPECT_EQ(ReadFile(temp_ / "names.txt"), c.names) << fid;
+  }
+}
+
+// A stored start time with another number of fraction digits (or none) is converted
+// exactly for the OGG file; the XML document keeps it as stored, filling only a bare
+// point. One that is no timecode fails the OGG export with one line naming the chapter:
+// no file, no log row.
+TEST_F(DatabaseExports, StoredStartTimesOfOtherFormsInTheOggExport) {
+  TESSELLA_NEED_DATABASE();
+  SetUpBlock(139);
+  const int fid = block_->Fid(1);
+  block_->AddChapters(fid, {{1, 1, "A", "00:00:00", "", 0},
+                            {1, 2, "B", "00:04:00.5", "", 0},
+                            {1, 3, "C", "00:08:00.", "", 0},
+                            {1, 4, "D", "00:09:00.123", "", 0},
+                            {1, 5, "E", "00:10:00.1234", "", 0},
+                            {1, 6, "F", "00:11:00.123456789", "", 0}});
+  const std::string id = std::to_string(fid);
+  EXPECT_EQ(Export(id, kOgg, temp_ / "forms"), "");
+  EXPECT_EQ(ReadFile(temp_ / "forms.txt"),
+            "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=A\r\nCHAPTER01=00:04:00.500\r\nCHAPTER01NAME=B\r\n"
+            "CHAPTER02=00:08:00.000\r\nCHAPTER02NAME=C\r\nCHAPTER03=00:09:00.123\r\nCHAPTER03NAME=D\r\n"
+            "CHAPTER04=00:10:00.123\r\nCHAPTER04NAME=E\r\nCHAPTER05=00:11:00.123\r\nCHAPTER05NAME=F\r\n");
+  EXPECT_EQ(Export(id, kXml, temp_ / "forms"), "");
+  const std::string xml = ReadFile(temp_ / "forms.xml");
+  // mkvmerge takes these as they are, but not a timecode ending in its point.
+  for (const char* time : {"00:00:00", "00:04:00.5", "00:08:00.000000000", "00:10:00.1234"}) {
+    EXPECT_NE(xml.find(std::string("<ChapterTimeStart>") + time + "</ChapterTimeStart>"), std::string::npos) << time;
+  }
+  ExpectLogTexts({"fid=" + id + kOgg.suffix, "fid=" + id + kXml.suffix});
+
+  const char* no_timecodes[] = {"", "123", "abc", "00:4:00", "00:04:00.1234567890", "00:04:00,5", " 00:04:00"};
+  int n = 1;
+  for (const char* stored : no_timecodes) {
+    const int bad = block_->Fid(++n);
+    // The hidden row is not exported and does not count; the bad one is CHAPTER01.
+    block_->AddChapters(
+        bad,
+        {{1, 1, "Good", "00:00:00.000000000", "", 0}, {1, 2, "Hidden", "junk", "", 1}, {1, 3, "Bad", stored, "", 0}});
+    test_support::RunOptions options;
+    options.env = {{"MYSQL_UNIX_PORT", block_->server_folder() + "/sock"}, {"LC_ALL", "C.UTF-8"}};
+    const auto result = test_support::RunProgram(
+        {"--user=" + user_, "--pass=pw", "--mid=" + std::to_string(bad), "--ogg=" + temp_ / "bad"}, options);
+    EXPECT_EQ(result.out, "The start time of chapter 01 is not a timecode.\r\n") << stored;
+    EXPECT_EQ(result.err, std::string("tessellaPilotCLI: chapter 01 \"Bad\" has the stored start time "
+                                      "(kapitel.stime) \"") +
+                              stored + "\", which is not HH:MM:SS with up to nine fraction digits\r\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "bad.txt"));
+  ExpectLogTexts({"fid=" + id + kOgg.suffix, "fid=" + id + kXml.suffix});
 }
 
 TEST_F(DatabaseExports, MovieWithoutChaptersGivesEmptyFilesAndIsLogged) {

@@ -200,6 +200,10 @@ TEST_F(NamedExports, StoppedExportsLeaveNoFileAndNoLogRow) {
        "Unable to open file \"" + disc_ / "BDMV/PLAYLIST/00802.mpls" + "\"\r\n"},
       {{disc_ / "VIDEO_TS", "VTS_02_0", "1", "--ogg=" + out, "--user=" + user_, "--pass=pw", "--mid=" + few},
        "Stream read error\r\n"},
+      {{disc_ / "VIDEO_TS", "VTS_01_0", "2", "--ogg=" + out, "--user=" + user_, "--pass=pw", "--mid=" + few},
+       "The title set has only 1 title(s). Please check the 3. parameter.\r\n"},
+      {{disc_ / "VIDEO_TS", "VTS_01_0", "100", "--xml=" + out, "--user=" + user_, "--pass=pw", "--mid=" + few},
+       "The title set has only 1 title(s). Please check the 3. parameter.\r\n"},
       {{disc_ / "BDMV", "00800", "--ogg=" + out_ / "missing/out", "--user=" + user_, "--pass=pw", "--mid=" + few},
        "Unable to create file \"" + out_ / "missing/out.txt" + "\"\r\n"},
   };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ifo_builder.h"
+#include "fixtures/udf_builder.h"
 #include "support/database.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
@@ -265,5 +267,42 @@ TEST_P(CorpusDiscImages, EveryCommandAsForTheFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, CorpusDiscImages, testing::Values(Writer::kGenisoimage, Writer::kUdf250), WriterName);
+
+// A file in an image that cannot be read prints the same "Stream read error" as on the
+// file system, and its cause on standard error names the file in the image and what
+// was wrong: a field past the file's end, or a damaged UDF file entry.
+TEST(DiscImageFaults, StreamReadErrorNamesTheFileAndTheFault) {
+  TempDir dir;
+  fixtures::IfoTitleSet set;
+  set.chains.push_back(fixtures::OneProgramPerCell({fixtures::PalTime(0, 1, 0)}));
+  const std::string ifo = fixtures::BuildIfo(set);
+  fixtures::UdfImage image = fixtures::BuildUdfImage(
+      {{"VIDEO_TS/VTS_01_0.IFO", ifo.substr(0, 0xCA)}, {"VIDEO_TS/VTS_02_0.IFO", ifo}, {"VIDEO_TS/VTS_03_0.IFO", ifo}});
+  // VTS_03_0's information length (bytes 56..63 of its entry): more than the image.
+  image.bytes[image.entries.at("VIDEO_TS/VTS_03_0.IFO") + 62] = 0x7F;
+  const std::string path = dir / "disc.iso";
+  test_support::WriteFile(path, image.bytes);
+  struct Case {
+    std::vector<std::string> args;
+    std::string cause;
+  };
+  const std::string in_image = " in the image " + path + ": ";
+  const Case cases[] = {
+      {{"VTS_01_0"},
+       "VIDEO_TS/VTS_01_0.IFO" + in_image + "a field of 4 byte(s) at byte 0xC8 lies past the file's end (202 bytes)"},
+      {{"VTS_01_0", "1", "--ogg=" + dir / "out"},
+       "VIDEO_TS/VTS_01_0.IFO" + in_image + "a field of 4 byte(s) at byte 0xC8 lies past the file's end (202 bytes)"},
+      {{"VTS_03_0"}, "VIDEO_TS/VTS_03_0.IFO" + in_image + "its file entry gives a length larger than the whole image"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{path};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test_support::ProgramResult result = test_support::RunProgram(args);
+    EXPECT_EQ(result.out, "Stream read error\r\n") << c.args[0];
+    EXPECT_EQ(result.err, "tessellaPilotCLI: " + c.cause + "\r\n") << c.args[0];
+  }
+  EXPECT_EQ(RunCli({path, "VTS_02_0", "1"}), "00:00:00.000\r\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "out.txt"));
+}
 
 }  // namespace

@@ -28,6 +28,7 @@ using test_support::WriteFile;
 
 const char kIfoMissing[] = "The ifo file could not be found.\r\nPlease check the 2. parameter.\r\n";
 const char kBadTitle[] = "The title must be an integer and greater than 0.\r\nPlease check the 3. parameter.\r\n";
+const char kAboveThree[] = "The title set has only 3 title(s). Please check the 3. parameter.\r\n";
 const char kTitleOneOgg[] =
     "CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=\r\n"
     "CHAPTER01=00:05:00.000\r\nCHAPTER01NAME=\r\n"
@@ -182,13 +183,90 @@ TEST(DvdListings, MessagesForAMissingFileOrABadTitle) {
       {{"DISC"}, kIfoMissing},             // a folder is no file
       {{"VTS_01_0", "abc"}, kBadTitle},
       {{"VTS_01_0", "0"}, kBadTitle},
-      {{"VTS_01_0", "1000"}, "Stream read error\r\n"},  // far beyond the chain table
+      {{"VTS_01_0", "1000"}, kAboveThree},
   };
   fs::create_directory(fs::path(disc) / "DISC.IFO");
   for (const Case& c : cases) {
     std::vector<std::string> args{disc};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(RunCli(args), c.expected) << c.args[0];
+  }
+}
+
+// A title above the title set's title count gets one line, in the listing and in both
+// exports, and no file; 100 and more are above any count.
+TEST(DvdListings, TitleAboveTheTitleCount) {
+  TempDir dir;
+  const std::string disc = MakeDisc(dir);
+  struct Case {
+    std::string title_set;
+    std::string title;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"VTS_01_0", "4", kAboveThree},
+      {"VTS_01_0", "9", kAboveThree},
+      {"VTS_01_0", "99", kAboveThree},
+      {"VTS_01_0", "100", kAboveThree},
+      {"VTS_01_0", "65536", kAboveThree},
+      {"VTS_03_0", "1", "The title set has only 0 title(s). Please check the 3. parameter.\r\n"},
+  };
+  RunOptions in_dir;
+  in_dir.cwd = dir.path();
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunCli({disc, c.title_set, c.title}, in_dir), c.line) << c.title_set << " " << c.title;
+    EXPECT_EQ(RunCli({disc, c.title_set, c.title, "--ogg=out"}, in_dir), c.line) << c.title;
+    EXPECT_EQ(RunCli({disc, c.title_set, c.title, "--xml=out"}, in_dir), c.line) << c.title;
+    EXPECT_FALSE(fs::exists(dir.path() / "out.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out.xml"));
+  }
+}
+
+// Mounts `source` on `target` with mount --bind for the guard's life; `mounted` is false
+// when the system does not permit it.
+class BindMount {
+ public:
+  BindMount(const fs::path& source, const fs::path& target) : target_(target) {
+    RunOptions options;
+    options.program = "/bin/mount";
+    mounted_ = test_support::RunProgram({"--bind", source.string(), target.string()}, options).exit_code == 0;
+  }
+  ~BindMount() {
+    if (!mounted_) return;
+    RunOptions options;
+    options.program = "/bin/umount";
+    test_support::RunProgram({target_.string()}, options);
+  }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path target_;
+  bool mounted_ = false;
+};
+
+// A bind mount of a disc folder is a mount point as the system lists it, and so a drive
+// root, though it lies on its parent's device; names with characters the list escapes
+// (space, tab, backslash) too. The folder it shows is none.
+TEST(DvdDiscPaths, BindMountOfADiscFolderIsADriveRoot) {
+  TempDir dir;
+  const fs::path source = dir.path() / "disc folder";
+  fixtures::WriteIfo(source / "VIDEO_TS" / "VTS_01_0.IFO", ThreeTitles());
+  const char kNoStructure[] = "No Bluray or DVD structure detected!\r\n";
+  EXPECT_EQ(RunCli({source.string()}), kNoStructure);
+  for (const char* name : {"mnt", "mnt one", "mnt\ttab", "mnt\\back"}) {
+    SCOPED_TRACE(name);
+    const fs::path target = dir.path() / name;
+    fs::create_directory(target);
+    EXPECT_EQ(RunCli({target.string()}), kNoStructure) << "before the mount";
+    const BindMount mount(source, target);
+    if (!mount.mounted()) GTEST_SKIP() << "mount --bind is not permitted here";
+    EXPECT_EQ(RunCli({target.string()}), "1)  VTS_01_0.IFO  3 title(s)\r\n");
+    EXPECT_EQ(RunCli({target.string() + "/", "VTS_01_0", "1"}), Expected("dvd/title-chapters-with-notice.txt"));
+    EXPECT_EQ(RunCli({(target / "VIDEO_TS").string(), "VTS_01_0", "1"}),
+              Expected("dvd/title-chapters-with-notice.txt"));
+    EXPECT_EQ(RunCli({source.string()}), kNoStructure) << "the mounted folder itself";
   }
 }
 
@@ -262,7 +340,7 @@ TEST(DvdExports, FailedReadLeavesAnOldFileUntouched) {
     std::string message;
   };
   const Case cases[] = {
-      {"VTS_01_0", "1000", "Stream read error\r\n"},
+      {"VTS_01_0", "1000", kAboveThree},
       {"VTS_02_0", "2", "\"1A\" is an invalid float\r\n"},
       {"VTS_02_0", "3", "\"FFFFFFC0\" is an invalid float\r\n"},
   };

@@ -229,5 +229,23 @@ TEST(ChapterDocument, IllegalCharacterFailsTheDocument) {
   }
 }
 
+// The failure's cause names the chapter (counted from 1 in its edition, the edition only
+// when there are several), the element and the character.
+TEST(ChapterDocument, IllegalCharacterCauseNamesTheChapter) {
+  ChapterDocument three = BuildChapterXmlWithNames({"00:00:00.000000000", "00:01:00.000000000", "00:02:00.000000000"},
+                                                   {"One", "Two", "Three \x1B[0m"}, "eng");
+  EXPECT_EQ(test_support::CauseOf([&] { SerialiseChapterXml(three); }), "chapter 3 name holds control character 0x1B");
+  ChapterDocument editions;
+  AddEdition(editions).AddChild("ChapterAtom").AddText("ChapterTimeStart", "00:00:00.000000000");
+  XmlElement& second = AddEdition(editions);
+  second.AddChild("ChapterAtom").AddText("ChapterTimeStart", "00:00:00.000000000");
+  second.AddChild("ChapterAtom").AddText("ChapterTimeStart", "00:01:00\x01");
+  EXPECT_EQ(test_support::CauseOf([&] { SerialiseChapterXml(editions); }),
+            "edition 2 chapter 2 start time holds control character 0x01");
+  ChapterDocument surrogate = BuildChapterXmlWithNames({"00:00:00.000000000"}, {"a\xEF\xBF\xBE"}, "eng");
+  EXPECT_EQ(test_support::CauseOf([&] { SerialiseChapterXml(surrogate); }),
+            "chapter 1 name holds U+FFFE, which XML does not allow");
+}
+
 }  // namespace
 }  // namespace chapters

@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "chapters/timecode.h"
 #include "common/error.h"
@@ -82,6 +84,45 @@ TEST(TimecodeToSeconds, BadPiecesNameThemselves) {
 TEST(MillisecondTimecode, CutsTheLastSixDigits) {
   EXPECT_EQ(MillisecondTimecode("01:23:45.678999999"), "01:23:45.678");
   EXPECT_EQ(MillisecondTimecode("01:23:45."), "01:");
+}
+
+// A stored time with 0 to 9 fraction digits becomes the millisecond text exactly (cut,
+// not rounded, as the nanosecond form's cut); anything else is no timecode.
+TEST(StoredMillisecondTimecode, FractionsOfAnyLengthAndNoTimecodes) {
+  struct Case {
+    const char* stored;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"01:23:45.678999999", "01:23:45.678"},
+      {"00:04:00.500", "00:04:00.500"},
+      {"00:04:00.5", "00:04:00.500"},
+      {"00:04:00.1239", "00:04:00.123"},
+      {"00:08:00", "00:08:00.000"},
+      {"00:08:00.", "00:08:00.000"},
+      {"0:01:02.3", "0:01:02.300"},
+      {"100:00:00.25", "100:00:00.250"},
+      {"", std::nullopt},
+      {"123", std::nullopt},
+      {"abc", std::nullopt},
+      {"00:4:00", std::nullopt},
+      {":04:00.5", std::nullopt},
+      {"00:04:00.1234567890", std::nullopt},
+      {"00:04:00,5", std::nullopt},
+      {"00:04:00.5 ", std::nullopt},
+      {" 00:04:00", std::nullopt},
+      {"00:04:0x.5", std::nullopt},
+      {"00:04:00.5.5", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StoredMillisecondTimecode(c.stored), c.expected) << c.stored;
+}
+
+// Only a timecode ending in its point changes for the Matroska document.
+TEST(StoredTimecodeForXml, OnlyATrailingPointIsFilled) {
+  EXPECT_EQ(StoredTimecodeForXml("00:08:00."), "00:08:00.000000000");
+  for (const char* kept : {"00:08:00", "00:04:00.5", "00:11:00.123456789", "", "123", "abc.", "00:4:00."}) {
+    EXPECT_EQ(StoredTimecodeForXml(kept), kept);
+  }
 }
 
 }  // namespace

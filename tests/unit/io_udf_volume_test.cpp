@@ -286,13 +286,22 @@ TEST_F(UdfVolumeTest, CraftedImagesListQuickly) {
     const std::string path = dir_ / "crafted.iso";
     WriteFile(path, crafted);
     const auto start = std::chrono::steady_clock::now();
-    const std::string listed = test_support::RunCli({path});
+    const test_support::ProgramResult result = test_support::RunProgram({path});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took.count(), c.seconds) << c.what;
-    // No structure, a listing, or the listing's stop at an unreadable playlist.
+    EXPECT_EQ(result.exit_code, 0) << c.what;
+    const std::string& listed = result.out;
+    // No structure, a listing, or the listing's stop at an unreadable playlist, whose
+    // cause (on standard error) names the playlist in the image.
     EXPECT_TRUE(listed == kNoStructure || listed.rfind("MPLS : playtime:    chapters:\r\n", 0) == 0 ||
                 listed == "exception at 00401000:\nStream read error.\r\n")
         << c.what << ": " << listed;
+    if (listed == "exception at 00401000:\nStream read error.\r\n") {
+      EXPECT_EQ(result.err.rfind("tessellaPilotCLI: BDMV/PLAYLIST/", 0), 0u) << c.what << ": " << result.err;
+      EXPECT_NE(result.err.find(".mpls in the image " + path + ": "), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(result.err, "") << c.what;
+    }
     ReadAll(crafted);
   }
 }
