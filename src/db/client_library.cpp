@@ -32,7 +32,7 @@ std::optional<ClientLibrary> BindAll(void* library) {
       BindSymbol(library, "mysql_real_connect", api.real_connect) && BindSymbol(library, "mysql_close", api.close) &&
       BindSymbol(library, "mysql_select_db", api.select_db) &&
       BindSymbol(library, "mysql_real_query", api.real_query) &&
-      BindSymbol(library, "mysql_store_result", api.store_result) &&
+      BindSymbol(library, "mysql_use_result", api.use_result) &&
       BindSymbol(library, "mysql_more_results", api.more_results) &&
       BindSymbol(library, "mysql_next_result", api.next_result) &&
       BindSymbol(library, "mysql_field_count", api.field_count) &&

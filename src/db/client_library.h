@@ -16,7 +16,7 @@ struct ClientLibrary {
   decltype(&::mysql_close) close;
   decltype(&::mysql_select_db) select_db;
   decltype(&::mysql_real_query) real_query;
-  decltype(&::mysql_store_result) store_result;
+  decltype(&::mysql_use_result) use_result;
   decltype(&::mysql_more_results) more_results;
   decltype(&::mysql_next_result) next_result;
   decltype(&::mysql_field_count) field_count;

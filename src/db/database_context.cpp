@@ -36,6 +36,16 @@ constexpr const char* kAllowedAuthentication = "mysql_native_password,client_ed2
 // The server's answer to a wrong account name or password.
 constexpr unsigned kAccessDenied = 1045;  // ER_ACCESS_DENIED_ERROR
 
+// The most one result may hold: a hundred times the chapters of the largest real movie,
+// and the bytes of its values. A server that sends more (its data damaged, or the server
+// not the chapter database's own) ends the operation, not the machine's memory.
+constexpr std::size_t kMostResultRows = 10000;
+constexpr std::size_t kMostResultBytes = std::size_t{16} * 1024 * 1024;
+// The largest packet the client library accepts: one row a little above the bound. The
+// library reads the option as a size_t (Connector/C), or as an unsigned long, which has the
+// same low bytes.
+constexpr std::size_t kMostPacketBytes = kMostResultBytes + std::size_t{1024} * 1024;
+
 // A connect that failed without an error number of the library's.
 constexpr unsigned kUnknownConnectError = 2000;  // CR_UNKNOWN_ERROR
 
@@ -86,25 +96,78 @@ using RepeatableTest = bool (*)(unsigned error_number);
                          repeatable(kind));
 }
 
-// Sends one statement and returns its result (nullptr for a statement without one).
-// Further results of the same answer are read and dropped. `repeatable` tells which
-// failures left nothing of the transaction on the server.
-MYSQL_RES* Execute(DatabaseContext& context, const std::string& statement,
-                   RepeatableTest repeatable = IsRepeatableStatementFailure) {
+// The rows of one statement's result, as the server delivered them.
+struct Fetched {
+  std::vector<std::string> columns;
+  std::vector<Query::Row> rows;
+};
+
+// Reads the rows of a result one at a time (so the client library holds one row, not the
+// whole result) into `fetched`, and frees the result. A result beyond the bounds ends
+// the connection, with whatever the server still sends, and fails; so does a connection
+// that breaks while the rows arrive (then with a StatementFailure).
+void ReadRows(DatabaseContext& context, MYSQL_RES* result, Fetched& fetched, RepeatableTest repeatable) {
+  const ClientLibrary& api = *context.api;
+  const unsigned column_count = api.num_fields(result);
+  for (unsigned i = 0; i < column_count; ++i) {
+    const MYSQL_FIELD* field = api.fetch_field_direct(result, i);
+    fetched.columns.emplace_back(field != nullptr && field->name != nullptr ? field->name : "");
+  }
+  std::size_t bytes = 0;
+  while (MYSQL_ROW row = api.fetch_row(result)) {
+    const unsigned long* lengths = api.fetch_lengths(result);
+    Query::Row values(column_count);
+    for (unsigned i = 0; i < column_count; ++i) {
+      const std::size_t length = lengths != nullptr ? lengths[i] : 0;
+      bytes += length;
+      if (row[i] != nullptr) values[i] = std::string(row[i], length);
+    }
+    fetched.rows.push_back(std::move(values));
+    if (fetched.rows.size() > kMostResultRows || bytes > kMostResultBytes) {
+      // Freeing the result would read the rest of it: the connection goes instead.
+      api.close(context.handle);
+      context.handle = nullptr;
+      context.connected = false;
+      throw common::Error("The chapter database sent a result that is too large.",
+                          "a result of more than " + std::to_string(kMostResultRows) + " rows or " +
+                              std::to_string(kMostResultBytes / (1024 * 1024)) +
+                              " MiB; the chapter database's data or the server itself is not what the program "
+                              "expects");
+    }
+  }
+  if (api.error_number(context.handle) != 0) {
+    const unsigned kind = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
+    const StatementFailure failure(std::string("Error executing query: ") + api.error_text(context.handle), kind,
+                                   repeatable(kind));
+    api.free_result(result);
+    throw failure;
+  }
+  api.free_result(result);
+}
+
+// Sends one statement and returns its result (nothing for a statement without one).
+// Further results of the same answer are read within the same bounds and dropped.
+// `repeatable` tells which failures left nothing of the transaction on the server.
+Fetched Execute(DatabaseContext& context, const std::string& statement,
+                RepeatableTest repeatable = IsRepeatableStatementFailure) {
   const ClientLibrary& api = *context.api;
   // A statement is built from command-line values, far below the API's 32-bit length on Windows.
   const auto length = static_cast<unsigned long>(statement.size());
   if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context, repeatable);
-  MYSQL_RES* result = api.store_result(context.handle);
-  if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context, repeatable);
-  while (api.more_results(context.handle)) {
-    if (api.next_result(context.handle) > 0) {
-      if (result != nullptr) api.free_result(result);
-      FailStatement(context, repeatable);
+  Fetched fetched;
+  bool first = true;
+  for (;;) {
+    MYSQL_RES* result = api.use_result(context.handle);
+    if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context, repeatable);
+    if (result != nullptr) {
+      Fetched further;
+      ReadRows(context, result, first ? fetched : further, repeatable);
     }
-    if (MYSQL_RES* extra = api.store_result(context.handle)) api.free_result(extra);
+    first = false;
+    if (!api.more_results(context.handle)) break;
+    if (api.next_result(context.handle) > 0) FailStatement(context, repeatable);
   }
-  return result;
+  return fetched;
 }
 
 void StartTransactionOnce(DatabaseContext& context) {
@@ -129,6 +192,7 @@ bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle, const ServerT
                   api.options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds) == 0 &&
                   api.options(handle, MYSQL_OPT_READ_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
                   api.options(handle, MYSQL_OPT_WRITE_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
+                  api.options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &kMostPacketBytes) == 0 &&
                   // TLS required and the server verified, as the built-in settings say.
                   trust.Apply(api, handle) &&
                   api.options(handle, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthentication) == 0;
@@ -274,23 +338,19 @@ void RunReconnecting(DatabaseContext& context, const Step& step) {
 // CommitCheck), once every transaction the cluster had received is applied on the node
 // asked. True when the row is there; `failure` again when it cannot be told.
 bool WasCommitted(DatabaseContext& context, const std::string& check, const StatementFailure& failure) {
-  const ClientLibrary& api = *context.api;
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
   std::this_thread::sleep_for(BackoffDelay(2, fraction(ProcessRandom())));
   if (Reconnect(context) != 0) throw failure;
   try {
     // A cluster node reads only after applying what it received; a single server has no
     // such setting and refuses it.
-    if (MYSQL_RES* result = Execute(context, "SET SESSION wsrep_sync_wait=1")) api.free_result(result);
+    Execute(context, "SET SESSION wsrep_sync_wait=1");
   } catch (const StatementFailure&) {
   }
   std::string written;
   try {
-    if (MYSQL_RES* result = Execute(context, check)) {
-      MYSQL_ROW row = api.fetch_row(result);
-      if (row != nullptr && row[0] != nullptr) written = row[0];
-      api.free_result(result);
-    }
+    const Fetched answer = Execute(context, check);
+    if (!answer.rows.empty() && !answer.rows[0].empty() && answer.rows[0][0]) written = *answer.rows[0][0];
   } catch (const StatementFailure&) {
     throw failure;
   }
@@ -346,32 +406,13 @@ std::int32_t Query::Record::FieldInteger(std::string_view column) const {
 
 Query& RunQuery(const std::string& statement) {
   DatabaseContext& context = OpenContext();
-  const ClientLibrary& api = *context.api;
   context.query.Close();
-  MYSQL_RES* result = nullptr;
+  Fetched fetched;
   RunReconnecting(context, [&] {
     StartTransactionOnce(context);
-    result = Execute(context, statement);
+    fetched = Execute(context, statement);
   });
-  std::vector<std::string> columns;
-  std::vector<Query::Row> rows;
-  if (result != nullptr) {
-    const unsigned column_count = api.num_fields(result);
-    for (unsigned i = 0; i < column_count; ++i) {
-      const MYSQL_FIELD* field = api.fetch_field_direct(result, i);
-      columns.emplace_back(field != nullptr && field->name != nullptr ? field->name : "");
-    }
-    while (MYSQL_ROW row = api.fetch_row(result)) {
-      const unsigned long* lengths = api.fetch_lengths(result);
-      Query::Row values(column_count);
-      for (unsigned i = 0; i < column_count; ++i) {
-        if (row[i] != nullptr) values[i] = std::string(row[i], lengths != nullptr ? lengths[i] : 0);
-      }
-      rows.push_back(std::move(values));
-    }
-    api.free_result(result);
-  }
-  context.query.Assign(std::move(columns), std::move(rows));
+  context.query.Assign(std::move(fetched.columns), std::move(fetched.rows));
   return context.query;
 }
 
@@ -384,12 +425,10 @@ void RunStatementAndCommit(const std::string& statement, const CommitCheck& comm
   // when `committed` tells that it was not, so that no row is written twice.
   RunReconnecting(context, [&] {
     StartTransactionOnce(context);
-    if (MYSQL_RES* result = Execute(context, statement)) api.free_result(result);
+    Execute(context, statement);
     const unsigned long long row_id = api.insert_id(context.handle);
     try {
-      if (MYSQL_RES* result = Execute(context, "COMMIT AND CHAIN", IsRepeatableCommitFailure)) {
-        api.free_result(result);
-      }
+      Execute(context, "COMMIT AND CHAIN", IsRepeatableCommitFailure);
     } catch (const StatementFailure& failure) {
       if (failure.repeatable() || !committed || !IsRepeatableStatementFailure(failure.error_kind())) throw;
       if (WasCommitted(context, committed(row_id), failure)) return;

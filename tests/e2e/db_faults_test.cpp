@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,65 @@ TEST(DatabaseFaults, DamagedSchemaTablesAndAccount) {
 
   block.Root("ALTER USER '" + schema + "'@'localhost' IDENTIFIED BY 'another password';");
   EXPECT_EQ(run_info(), "error: Server connect failed.\r\n");
+}
+
+// The peak memory (kB) of one run of the program, as the kernel counted it, and its output.
+struct Measured {
+  std::string out;
+  long peak_kb = 0;
+};
+
+Measured RunMeasured(const std::string& server_folder, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.program = "/usr/bin/time";
+  options.env = {{"MYSQL_UNIX_PORT", server_folder + "/sock"}, {"LC_ALL", "C.UTF-8"}};
+  std::vector<std::string> timed = {"-f", "peak %M", test_support::BuiltProgram().string()};
+  timed.insert(timed.end(), args.begin(), args.end());
+  const test_support::ProgramResult result = test_support::RunProgram(timed, options);
+  const std::size_t at = result.err.rfind("peak ");
+  return {result.out, at == std::string::npos ? -1 : std::stol(result.err.substr(at + 5))};
+}
+
+// A server that sends more than any real movie holds (its data damaged, or not the chapter
+// database's own server at all) ends the operation with one line, writes no file and no
+// log row, and takes little memory: 300,000 chapter rows, and a value of 20 MB.
+TEST(DatabaseFaults, AResultBeyondTheBoundsEndsTheOperationInLittleMemory) {
+  TESSELLA_NEED_DATABASE();
+  if (!fs::exists("/usr/bin/time")) GTEST_SKIP() << "/usr/bin/time (Debian package time) not installed";
+  PrivateServer server;
+  DatabaseBlock block(152, server.folder());
+  block.AddUser("bounds", "pw");
+  block.AddMovie({block.Fid(1), "Endless"});
+  block.AddMovie({block.Fid(2), "Huge note"});
+  block.Root("INSERT INTO kapitel (k_fid,version,kapnr,kapname,stime,etime,hidden,ordered) SELECT " +
+             std::to_string(block.Fid(1)) +
+             ",1,seq,CONCAT('Chapter ',seq),'00:00:01.000000000','',0,0 FROM seq_1_to_300000;"
+             "SET GLOBAL max_allowed_packet=67108864;");
+  block.Root("ALTER TABLE filme MODIFY notiz LONGTEXT NULL; UPDATE filme SET notiz=REPEAT('x',20971520) WHERE fid=" +
+             std::to_string(block.Fid(2)) + ";");
+  TempDir out;
+  const std::string too_large = "The chapter database sent a result that is too large.\r\n";
+  const std::string login[] = {"--user=bounds", "--pass=pw"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{login[0], login[1], "--mid=" + std::to_string(block.Fid(1)), "--xml=" + out / "endless"}, too_large},
+      {{login[0], login[1], "--mid=" + std::to_string(block.Fid(1)), "--ogg=" + out / "endless"}, too_large},
+      // The client library refuses the packet and drops the connection.
+      {{login[0], login[1], "--mid=" + std::to_string(block.Fid(2))},
+       "error: Error executing query: Lost connection to server during query\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Measured measured = RunMeasured(server.folder(), c.args);
+    EXPECT_EQ(measured.out, c.out);
+    EXPECT_GT(measured.peak_kb, 0);
+    EXPECT_LT(measured.peak_kb, 64 * 1024) << "kB at the peak";
+    std::cout << c.args.back() << ": peak " << measured.peak_kb << " kB\n";
+  }
+  EXPECT_TRUE(fs::is_empty(out.path()));
+  EXPECT_TRUE(block.LogRows().empty());
 }
 
 }  // namespace
