@@ -20,4 +20,16 @@ std::optional<std::string> ErrorOf(Call&& call) {
   return std::nullopt;
 }
 
+// The cause (for standard error) of the common::Error that `call` throws; nullopt when it
+// returns.
+template <typename Call>
+std::optional<std::string> CauseOf(Call&& call) {
+  try {
+    call();
+  } catch (const common::Error& error) {
+    return error.cause();
+  }
+  return std::nullopt;
+}
+
 }  // namespace test_support

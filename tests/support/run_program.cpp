@@ -23,7 +23,7 @@ std::string RunCli(const std::vector<std::string>& args, RunOptions options) {
   options.env.emplace("LC_ALL", "C.UTF-8");
   const ProgramResult result = RunProgram(args, options);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, options.cause.empty() ? std::string() : "tessellaPilotCLI: " + options.cause + "\r\n");
   return result.out;
 }
 

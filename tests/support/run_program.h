@@ -18,13 +18,16 @@ struct RunOptions {
   std::filesystem::path cwd;               // empty: the test's current folder
   std::filesystem::path program;           // empty: the built program
   std::map<std::string, std::string> env;  // set in addition to the inherited ones
+  // The cause RunCli expects on standard error, as one line after the program's name
+  // ("cannot write ..."); empty: nothing on standard error.
+  std::string cause;
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Runs the program as a user's UTF-8 console does (LC_ALL=C.UTF-8 unless `options` sets
-// LC_ALL), checks that it ends with exit code 0 and prints nothing on standard error, and
-// returns what it printed.
+// LC_ALL), checks that it ends with exit code 0 and prints nothing on standard error but
+// the cause `options` expects, and returns what it printed.
 std::string RunCli(const std::vector<std::string>& args, RunOptions options = {});
 
 // The built program's path.

@@ -73,7 +73,13 @@ std::string WindowsBench::RunWindows(const std::vector<std::string>& args, const
   const WinePrefix& in = run.prefix != nullptr ? *run.prefix : prefix();
   const ProgramResult result = in.Run(run.program.empty() ? program_ : run.program, args, run.locale, options);
   EXPECT_EQ(result.exit_code, 0) << "(124: timed out)";
-  EXPECT_EQ(result.err, "");
+  if (run.cause_start.empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    const std::string start = "tessellaPilotCLI: " + run.cause_start;
+    EXPECT_EQ(result.err.substr(0, start.size()), start);
+    EXPECT_EQ(result.err.find("\r\n"), result.err.size() - 2) << "one line: " << result.err;
+  }
   return result.out;
 }
 
