@@ -20,9 +20,8 @@ std::string ChapterFileName(ChapterFileFormat format, std::string_view output_na
 }
 
 void WriteOutputFile(const std::string& system_file_name, std::string_view content) {
-  if (!platform::ReplaceFile(system_file_name, content)) {
-    throw common::Error("Unable to create file \"" + system_file_name + "\"");
-  }
+  const platform::ReplaceResult result = platform::ReplaceFile(system_file_name, content);
+  if (!result) throw common::Error("Unable to create file \"" + system_file_name + "\"", result.failure);
 }
 
 }  // namespace exports

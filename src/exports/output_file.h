@@ -22,7 +22,8 @@ std::string ChapterFileName(ChapterFileFormat format, std::string_view output_na
 // Creates or replaces the file (name in the system code page) with the whole content at
 // once, so a failure leaves no half-written file (unless only the file, not its folder,
 // is writable: then it is written in place). Follows platform::ReplaceFile's rules for
-// modes, links and read-only files. Fails with "Unable to create file "name"".
+// modes, links and read-only files. Fails with "Unable to create file "name"", with the
+// system's reason as the cause ("cannot write "name": Permission denied (the folder /x)").
 void WriteOutputFile(const std::string& system_file_name, std::string_view content);
 
 }  // namespace exports

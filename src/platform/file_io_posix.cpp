@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/file_io.h"
@@ -55,9 +56,22 @@ bool WriteAll(FileHandle file, std::string_view bytes) {
 
 bool CloseFile(FileHandle file) { return close(static_cast<int>(file)) == 0; }
 
-FileHandle CreateNewFile(const std::string& path, bool replaces_existing, CreateResult& result) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replaces_existing ? 0600 : 0666);
+std::string ErrorText(int error) {
+  char buffer[256] = {};
+  return strerror_r(error, buffer, sizeof buffer);  // the GNU form: the text, wherever it is
+}
+
+std::string LastErrorText() { return ErrorText(errno); }
+
+namespace {
+
+int HeldFolder(const OutputTarget& target) { return static_cast<int>(target.folder_handle.get()); }
+
+}  // namespace
+
+FileHandle CreateNewFile(const OutputTarget& target, const std::string& name, CreateResult& result) {
+  const int fd = openat(HeldFolder(target), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        target.exists ? 0600 : 0666);
   if (fd >= 0) {
     result = CreateResult::kCreated;
   } else if (errno == EEXIST) {
@@ -68,8 +82,9 @@ FileHandle CreateNewFile(const std::string& path, bool replaces_existing, Create
   return fd;
 }
 
-FileHandle OpenForRewrite(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+FileHandle OpenForRewrite(const OutputTarget& target) {
+  const int fd =
+      openat(HeldFolder(target), target.name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kNoFile;
   // The kernel clears setuid and setgid on a write, but not for root.
   constexpr mode_t kPermissionBits = 0777;
@@ -78,6 +93,6 @@ FileHandle OpenForRewrite(const std::string& path) {
   return fd;
 }
 
-void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+void RemoveFile(const OutputTarget& target, const std::string& name) { unlinkat(HeldFolder(target), name.c_str(), 0); }
 
 }  // namespace platform

@@ -68,9 +68,22 @@ bool WriteAll(FileHandle file, std::string_view bytes) {
 
 bool CloseFile(FileHandle file) { return CloseHandle(ToHandle(file)) != 0; }
 
+// The system's message, as one line without its full stop.
+std::string ErrorText(int error) {
+  char buffer[512] = {};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(error), 0, buffer, sizeof buffer, nullptr);
+  while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' ' || buffer[n - 1] == '.')) --n;
+  if (n == 0) return "error " + std::to_string(static_cast<DWORD>(error));
+  return std::string(buffer, n);
+}
+
+std::string LastErrorText() { return ErrorText(static_cast<int>(GetLastError())); }
+
 // Windows has no permission bits to hold back: the new file gets the old one's
 // attributes and security when it takes its place.
-FileHandle CreateNewFile(const std::string& path, bool /*replaces_existing*/, CreateResult& result) {
+FileHandle CreateNewFile(const OutputTarget& target, const std::string& name, CreateResult& result) {
+  const std::string path = target.folder + name;
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
   if (error == ERROR_SUCCESS) {
@@ -80,14 +93,15 @@ FileHandle CreateNewFile(const std::string& path, bool /*replaces_existing*/, Cr
   } else {
     result = error == ERROR_ACCESS_DENIED ? CreateResult::kDenied : CreateResult::kFailed;
   }
+  SetLastError(error);
   return FromHandle(file);
 }
 
-FileHandle OpenForRewrite(const std::string& path) {
-  return FromHandle(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+FileHandle OpenForRewrite(const OutputTarget& target) {
+  return FromHandle(CreateFileA(target.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+void RemoveFile(const OutputTarget& target, const std::string& name) { DeleteFileA((target.folder + name).c_str()); }
 
 }  // namespace platform

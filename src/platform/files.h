@@ -42,14 +42,24 @@ enum class ReadResult { kRead, kCannotOpen, kTooLarge };
 // kTooLarge before its content is allocated.
 ReadResult ReadWholeFile(const std::string& path, std::size_t max_size, std::string& content);
 
+// How replacing a file ended: replaced, or not and why, in plain words for standard
+// error ("cannot write "/srv/film.txt": Permission denied (the folder /srv)").
+struct ReplaceResult {
+  bool replaced = false;
+  std::string failure;
+
+  explicit operator bool() const { return replaced; }
+};
+
 // Creates or replaces a file with the given bytes. The bytes go to a short, randomly
 // named temporary file in the target's folder, which then takes the target's place, so
 // the target either keeps its old content or holds all the new bytes. The new file
 // keeps the old one's permission bits (and owner, where allowed). A symbolic link is
 // written through to its target, except one that belongs to someone else in a
-// world-writable sticky folder. A file the user may not write is not replaced. When only
-// the folder is not writable, an existing file is written in place (and then a failure
-// can leave it partial). False when the file cannot be written.
-bool ReplaceFile(const std::string& path, std::string_view bytes);
+// world-writable sticky folder; on POSIX systems the folder is judged once and then
+// held open, so no one can swap a folder on the way for such a link meanwhile. A file
+// the user may not write is not replaced. When only the folder is not writable, an
+// existing file is written in place (and then a failure can leave it partial).
+ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The target of an output name on POSIX systems: symbolic links followed as Linux's
-// protected_symlinks allows, the old file's owner and mode kept, rename(2) into place.
+// protected_symlinks allows, the old file's owner and mode kept, renameat(2) into place
+// within the folder held open.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,28 +12,49 @@
 
 namespace platform {
 
+namespace {
+
 // Symbolic links are followed, in the folders of the path as at its end, to a target
 // that need not exist yet, except where a link may not be followed. In a world-writable
 // sticky folder (such as /tmp) only a link of the user's own or of the folder's owner is
 // followed, the rule Linux applies with protected_symlinks, so no one can point another
 // user's export at a file of that user's.
-std::optional<OutputTarget> FindOutputTarget(const std::string& path) {
-  const std::optional<std::string> resolved =
-      WalkPath(path, true, [](const struct stat& folder, const struct stat& entry) {
-        const bool shared_sticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-        return !S_ISLNK(entry.st_mode) || !shared_sticky || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
-      });
-  if (!resolved) return std::nullopt;
+bool MayFollow(const struct stat& folder, const struct stat& entry) {
+  const bool shared_sticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !S_ISLNK(entry.st_mode) || !shared_sticky || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
+}
+
+int HeldFolder(const OutputTarget& target) { return static_cast<int>(target.folder_handle.get()); }
+
+}  // namespace
+
+// The path is walked from folder to folder by descriptor, and every later step works in
+// the last folder's descriptor: once judged, no folder on the way can be swapped for a
+// link that leads elsewhere.
+std::optional<OutputTarget> FindOutputTarget(const std::string& path, std::string& refusal) {
+  const FolderWalk walk = WalkToLastFolder(path, MayFollow);
+  const std::string folder = walk.folder_path.empty() ? std::string(".") : walk.folder_path;
+  if (walk.folder < 0) {
+    const std::string at = PathIn(walk.folder_path, walk.name);
+    refusal = walk.error == 0 ? "the link " + at + " in the shared sticky folder " + folder + " belongs to another user"
+                              : ErrorText(walk.error) + " (at " + at + ")";
+    return std::nullopt;
+  }
   OutputTarget target;
-  target.path = *resolved;
-  struct stat old {};
-  target.exists = stat(target.path.c_str(), &old) == 0;
+  target.folder_handle = OwnedHandle(walk.folder);
+  target.path = walk.followed_link ? PathIn(walk.folder_path, walk.name) : path;
+  target.folder =
+      walk.folder_path.empty() || walk.folder_path.back() == '/' ? walk.folder_path : walk.folder_path + "/";
+  target.name = walk.name;
+  target.exists = walk.exists;
   if (!target.exists) return target;
-  target.regular = S_ISREG(old.st_mode);
-  target.writable = faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0;
-  target.owner = old.st_uid;
-  target.group = old.st_gid;
-  target.mode = old.st_mode;
+  target.regular = S_ISREG(walk.entry.st_mode);
+  target.is_folder = S_ISDIR(walk.entry.st_mode);
+  target.writable = faccessat(walk.folder, walk.name.c_str(), W_OK, AT_EACCESS) == 0;
+  if (!target.writable) target.write_denied = LastErrorText();
+  target.owner = walk.entry.st_uid;
+  target.group = walk.entry.st_gid;
+  target.mode = walk.entry.st_mode;
   return target;
 }
 
@@ -48,8 +70,8 @@ bool TakeOverOwnerAndMode(FileHandle file, const OutputTarget& target) {
   return fchmod(fd, target.mode & kPermissionBits) == 0;
 }
 
-bool MoveIntoPlace(const std::string& temporary, const OutputTarget& target) {
-  return rename(temporary.c_str(), target.path.c_str()) == 0;
+bool MoveIntoPlace(const OutputTarget& target, const std::string& temporary) {
+  return renameat(HeldFolder(target), temporary.c_str(), HeldFolder(target), target.name.c_str()) == 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // A path walked one name at a time, as the kernel walks it, with every symbolic link on
 // the way shown before it is followed (POSIX systems; for src/platform/ only): the output
-// files' link rule and the trust check of libraries are both judged on such a walk.
+// files' link rule and the trust check of libraries are both judged on such a walk. The
+// output files' walk goes from folder descriptor to folder descriptor and ends holding
+// the last folder open, so what was judged is what is used.
 #pragma once
 
 #include <sys/stat.h>
@@ -64,5 +66,31 @@ std::optional<std::string> WalkPath(const std::string& path, bool last_may_be_mi
   }
   return walked.empty() ? std::string(".") : walked;
 }
+
+// Where a walk to the last name of a path ended.
+struct FolderWalk {
+  // The folder that holds the last name, open for looking names up in (O_PATH; the
+  // caller closes it); -1 when the walk stopped on the way.
+  int folder = -1;
+  // That folder's path as walked, symbolic links resolved ("" is the current folder),
+  // and the last name in it; when the walk stopped, the folder and the name it stopped at.
+  std::string folder_path;
+  std::string name;
+  bool followed_link = false;  // a symbolic link was followed on the way
+  bool exists = false;         // the last name is there, and `entry` is its status
+  struct stat entry {};
+  int error = 0;  // why the walk stopped: an errno value, or 0 when `allow` refused the entry
+};
+
+// The path of `name` in `folder` ("" being the current folder).
+std::string PathIn(const std::string& folder, const std::string& name);
+
+// Walks a path one name at a time from folder descriptors, as WalkPath does, and holds
+// the folder of the last name open. Every entry is opened itself (never through a link)
+// and judged by `allow(folder, entry)` on that open entry; a symbolic link is read from
+// the same open entry and then followed by the walk. The last name may be missing (a new
+// file) and may be of any kind.
+FolderWalk WalkToLastFolder(const std::string& path,
+                            bool (*allow)(const struct stat& folder, const struct stat& entry));
 
 }  // namespace platform

@@ -244,8 +244,13 @@ TEST_F(BlurayDiscMode, ExportsToDefaultNamesInTheProgramFolder) {
 TEST_F(BlurayDiscMode, ExportFailuresPrintOneLineAndWriteNothing) {
   Write("00800.mpls", Film());
   const std::string bdmv = dir_ / "BDMV";
-  EXPECT_EQ(Run({bdmv, "00800", "--ogg=missing/film"}), "Unable to create file \"missing/film.txt\"\r\n");
-  EXPECT_EQ(Run({bdmv, "00800", "--xml=missing/film"}), "Unable to create file \"missing/film.xml\"\r\n");
+  for (const std::string extension : {".txt", ".xml"}) {
+    const std::string name = "missing/film" + extension;
+    RunOptions options;
+    options.cause = "cannot write \"" + name + "\": No such file or directory (at missing)";
+    EXPECT_EQ(Run({bdmv, "00800", (extension == ".txt" ? "--ogg=" : "--xml=") + std::string("missing/film")}, options),
+              "Unable to create file \"" + name + "\"\r\n");
+  }
   EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
 
   WriteFile(dir_.path() / "BDMV/PLAYLIST/00001.mpls", fixtures::BuildMpls(Film()).substr(0, 400));

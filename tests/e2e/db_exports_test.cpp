@@ -295,9 +295,12 @@ TEST_F(DatabaseExports, FileThatCannotBeCreatedIsNotLogged) {
   block_->AddChapters(fid, {{1, 1, "Only", "00:00:00.000000000", "", 0}});
   const std::string id = std::to_string(fid);
   const std::string missing = temp_ / "missing/out";
-  EXPECT_EQ(Export(id, kOgg, missing), "Unable to create file \"" + missing + ".txt\"\r\n");
-  EXPECT_EQ(Export(id, kXml, missing), "Unable to create file \"" + missing + ".xml\"\r\n");
-  EXPECT_EQ(Export(id, kNames, missing), "Unable to create file \"" + missing + ".txt\"\r\n");
+  for (const Form& form : {kOgg, kXml, kNames}) {
+    const std::string file = missing + form.extension;
+    test_support::RunOptions options;
+    options.cause = "cannot write \"" + file + "\": No such file or directory (at " + temp_ / "missing" + ")";
+    EXPECT_EQ(Export(id, form, missing, options), "Unable to create file \"" + file + "\"\r\n");
+  }
   EXPECT_TRUE(block_->LogRows().empty());
 }
 

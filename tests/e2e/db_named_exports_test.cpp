@@ -189,6 +189,7 @@ TEST_F(NamedExports, StoppedExportsLeaveNoFileAndNoLogRow) {
   struct Case {
     std::vector<std::string> args;
     std::string output;
+    std::string cause = "";
   } cases[] = {
       {{disc_ / "BDMV", "00800", "--ogg=" + out, "--user=" + user_, "--pass=wrong", "--mid=" + few},
        "The user or password is incorrect.\r\n"},
@@ -205,10 +206,15 @@ TEST_F(NamedExports, StoppedExportsLeaveNoFileAndNoLogRow) {
       {{disc_ / "VIDEO_TS", "VTS_01_0", "100", "--xml=" + out, "--user=" + user_, "--pass=pw", "--mid=" + few},
        "The title set has only 1 title(s). Please check the 3. parameter.\r\n"},
       {{disc_ / "BDMV", "00800", "--ogg=" + out_ / "missing/out", "--user=" + user_, "--pass=pw", "--mid=" + few},
-       "Unable to create file \"" + out_ / "missing/out.txt" + "\"\r\n"},
+       "Unable to create file \"" + out_ / "missing/out.txt" + "\"\r\n",
+       "cannot write \"" + out_ / "missing/out.txt" + "\": No such file or directory (at " + out_ / "missing" + ")"},
   };
   WriteFile(disc_.path() / "VIDEO_TS/VTS_02_0.IFO", "DVDVIDEO-VTS");  // cut short
-  for (const auto& c : cases) EXPECT_EQ(RunCliOn(block_->server_folder(), c.args), c.output) << c.args[1];
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.cause = c.cause;
+    EXPECT_EQ(RunCliOn(block_->server_folder(), c.args, options), c.output) << c.args[1];
+  }
   EXPECT_FALSE(fs::exists(out + ".txt"));
   EXPECT_FALSE(fs::exists(out + ".xml"));
   EXPECT_TRUE(block_->LogRows().empty());

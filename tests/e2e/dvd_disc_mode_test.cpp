@@ -323,8 +323,16 @@ TEST(DvdExports, MissingOutputFolderGivesTheCreateErrorAndNoFile) {
   TempDir dir;
   const std::string disc = MakeDisc(dir);
   const std::string name = dir / "missing/movie";
-  EXPECT_EQ(RunCli({disc, "VTS_01_0", "1", "--ogg=" + name}), "Unable to create file \"" + name + ".txt\"\r\n");
-  EXPECT_EQ(RunCli({disc, "VTS_01_0", "1", "--xml=" + name}), "Unable to create file \"" + name + ".xml\"\r\n");
+  RunOptions options;
+  const auto cause = [&](const std::string& file) {
+    return "cannot write \"" + file + "\": No such file or directory (at " + dir / "missing" + ")";
+  };
+  options.cause = cause(name + ".txt");
+  EXPECT_EQ(RunCli({disc, "VTS_01_0", "1", "--ogg=" + name}, options),
+            "Unable to create file \"" + name + ".txt\"\r\n");
+  options.cause = cause(name + ".xml");
+  EXPECT_EQ(RunCli({disc, "VTS_01_0", "1", "--xml=" + name}, options),
+            "Unable to create file \"" + name + ".xml\"\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 

@@ -37,11 +37,12 @@ class OutputFiles : public testing::Test {
   }
 
   // Exports the chapters to `name` + ".txt" (relative names below the output folder) and
-  // returns what the program printed.
-  std::string Export(const std::string& name, bool unprivileged = false) {
+  // returns what the program printed; `cause` is the reason expected on standard error.
+  std::string Export(const std::string& name, bool unprivileged = false, const std::string& cause = "") {
     std::vector<std::string> args{dir_ / "DISC/BDMV", "00001", "--ogg=" + name};
     RunOptions options;
     options.cwd = out_;
+    options.cause = cause;
     if (unprivileged && test_support::RunningAsRoot()) {
       // Root may write any file; the user whose rights are checked is nobody, who runs a
       // copy of the program in the test folder (the build folder may be closed to them).
@@ -107,7 +108,10 @@ TEST_F(OutputFiles, ForeignLinkInAStickyFolderIsRefused) {
   if (!test_support::SetLinkOwner(shared / "film.txt", kNobody, kNobody)) {
     GTEST_SKIP() << "giving the link to another user needs root";
   }
-  EXPECT_EQ(Export("shared/film"), "Unable to create file \"shared/film.txt\"\r\n");
+  EXPECT_EQ(Export("shared/film", false,
+                   "cannot write \"shared/film.txt\": the link shared/film.txt in the shared sticky folder shared "
+                   "belongs to another user"),
+            "Unable to create file \"shared/film.txt\"\r\n");
   EXPECT_EQ(ReadFile(out_ / "victim.txt"), "precious");
   EXPECT_TRUE(fs::is_symlink(shared / "film.txt"));
   EXPECT_EQ(Entries(shared), std::set<std::string>{"film.txt"});
@@ -120,7 +124,8 @@ TEST_F(OutputFiles, FileTheUserMayNotWriteIsKept) {
   fs::permissions(out_, fs::perms::all);  // the folder is writable for everyone
   WriteFile(out_ / "film.txt", "read-only");
   fs::permissions(out_ / "film.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(Export("film", true), "Unable to create file \"film.txt\"\r\n");
+  EXPECT_EQ(Export("film", true, "cannot write \"film.txt\": Permission denied"),
+            "Unable to create file \"film.txt\"\r\n");
   EXPECT_EQ(ReadFile(out_ / "film.txt"), "read-only");
   EXPECT_EQ(Entries(out_), std::set<std::string>{"film.txt"});
 }
@@ -136,7 +141,8 @@ TEST_F(OutputFiles, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
   fs::permissions(out_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
   EXPECT_EQ(Export("film", true), "");
-  EXPECT_EQ(Export("new", true), "Unable to create file \"new.txt\"\r\n");
+  EXPECT_EQ(Export("new", true, "cannot write \"new.txt\": Permission denied (the folder .)"),
+            "Unable to create file \"new.txt\"\r\n");
   fs::permissions(out_, fs::perms::owner_all);
   EXPECT_EQ(ReadFile(out_ / "film.txt"), kChapters);
   EXPECT_EQ(Entries(out_), std::set<std::string>{"film.txt"});

@@ -87,11 +87,15 @@ TEST(WindowsOutputFiles, RefusedTargetsLeaveEverythingAsItWas) {
   fs::permissions(out / "readonly.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string main = bench.discs().main_playlist;
 
+  WindowsRun missing;
+  missing.cause_start = "cannot write \"P:\\fehlt\\film.txt\": ";
   EXPECT_TRUE(SameBytes("Unable to create file \"P:\\fehlt\\film.txt\"\r\n",
-                        bench.RunWindows({"D:", main, "--ogg=P:\\fehlt\\film"})));
+                        bench.RunWindows({"D:", main, "--ogg=P:\\fehlt\\film"}, missing)));
   EXPECT_FALSE(fs::exists(out / "fehlt"));
+  WindowsRun read_only;
+  read_only.cause_start = "cannot write \"P:\\readonly.txt\": ";
   EXPECT_TRUE(SameBytes("Unable to create file \"P:\\readonly.txt\"\r\n",
-                        bench.RunWindows({"D:", main, "--ogg=P:\\readonly"})));
+                        bench.RunWindows({"D:", main, "--ogg=P:\\readonly"}, read_only)));
   EXPECT_TRUE(SameBytes("kept as it is\r\n", ReadFile(out / "readonly.txt")));
   EXPECT_EQ(Leftovers({bench.windows_folder(), out}), std::vector<fs::path>{});
 }

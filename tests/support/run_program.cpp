@@ -37,6 +37,9 @@ ProgramResult RunCliWithCause(const std::vector<std::string>& args, RunOptions o
   ProgramResult result = RunProgram(args, options);
   EXPECT_EQ(result.exit_code, 0);
   ExpectOnlyCauseLines(result.err);
+  if (!options.cause.empty()) {
+    EXPECT_EQ(result.err, "tessellaPilotCLI: " + options.cause + "\r\n");
+  }
   return result;
 }
 

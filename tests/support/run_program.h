@@ -18,13 +18,17 @@ struct RunOptions {
   std::filesystem::path cwd;               // empty: the test's current folder
   std::filesystem::path program;           // empty: the built program
   std::map<std::string, std::string> env;  // set in addition to the inherited ones
+  // The cause RunCli expects on standard error, as one line after the program's name
+  // ("cannot write ..."); empty: nothing on standard error.
+  std::string cause;
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Runs the program as a user's UTF-8 console does (LC_ALL=C.UTF-8 unless `options` sets
 // LC_ALL), checks that it ends with exit code 0 and prints nothing on standard error but
-// the lines of causes (ExpectOnlyCauseLines), and returns what it printed.
+// the lines of causes (ExpectOnlyCauseLines), exactly the cause `options` expects when
+// it names one, and returns what it printed.
 std::string RunCli(const std::vector<std::string>& args, RunOptions options = {});
 // The same, with what it printed on standard error.
 ProgramResult RunCliWithCause(const std::vector<std::string>& args, RunOptions options = {});

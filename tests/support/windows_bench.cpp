@@ -74,6 +74,11 @@ ProgramResult WindowsBench::RunWindowsWithCause(const std::vector<std::string>& 
   ProgramResult result = in.Run(run.program.empty() ? program_ : run.program, args, run.locale, options);
   EXPECT_EQ(result.exit_code, 0) << "(124: timed out)";
   ExpectOnlyCauseLines(result.err);
+  if (!run.cause_start.empty()) {
+    const std::string start = "tessellaPilotCLI: " + run.cause_start;
+    EXPECT_EQ(result.err.substr(0, start.size()), start);
+    EXPECT_EQ(result.err.find("\r\n"), result.err.size() - 2) << "one line: " << result.err;
+  }
   return result;
 }
 

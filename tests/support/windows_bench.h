@@ -39,6 +39,9 @@ struct WindowsRun {
   std::filesystem::path cwd;           // empty: the bench's Windows folder
   std::string locale = "de_DE.UTF-8";
   std::map<std::string, std::string> env;
+  // The beginning of the one cause line expected on standard error, after the program's
+  // name (the rest is Windows' own wording); empty: nothing on standard error.
+  std::string cause_start;
 };
 
 // A file both programs export: relative to each one's current folder, or absolute.

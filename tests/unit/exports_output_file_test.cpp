@@ -30,7 +30,8 @@ TEST(OutputFile, NamesAppendTheExtensionOrFallBackToTheProgramFolder) {
   EXPECT_EQ(OutputFileName("", ".txt", "chapter names mid=5.txt"), folder + "chapter names mid=5.txt");
 }
 
-// How the bytes replace a file is platform::ReplaceFile's own test.
+// How the bytes replace a file, and the reasons it gives, are platform::ReplaceFile's own
+// test.
 TEST(OutputFile, WritesTheBytesOrFailsWithTheCreateMessage) {
   test_support::TempDir dir;
   const std::string name = dir / "chapters.txt";
@@ -41,6 +42,8 @@ TEST(OutputFile, WritesTheBytesOrFailsWithTheCreateMessage) {
 
   const std::string missing = dir / "no such folder/chapters.xml";
   EXPECT_EQ(test_support::ErrorOf([&] { WriteOutputFile(missing, "x"); }), "Unable to create file \"" + missing + "\"");
+  EXPECT_EQ(test_support::CauseOf([&] { WriteOutputFile(missing, "x"); }),
+            "cannot write \"" + missing + "\": No such file or directory (at " + dir / "no such folder" + ")");
   EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
 }
 
