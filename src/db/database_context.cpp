@@ -40,11 +40,12 @@ constexpr unsigned kAccessDenied = 1045;  // ER_ACCESS_DENIED_ERROR
 // and the bytes of its values. A server that sends more (its data damaged, or the server
 // not the chapter database's own) ends the operation, not the machine's memory.
 constexpr std::size_t kMostResultRows = 10000;
-constexpr std::size_t kMostResultBytes = std::size_t{16} * 1024 * 1024;
+constexpr std::size_t kMebibyte = std::size_t{1024} * 1024;
+constexpr std::size_t kMostResultBytes = 16 * kMebibyte;
 // The largest packet the client library accepts: one row a little above the bound. The
 // library reads the option as a size_t (Connector/C), or as an unsigned long, which has the
 // same low bytes.
-constexpr std::size_t kMostPacketBytes = kMostResultBytes + std::size_t{1024} * 1024;
+constexpr std::size_t kMostPacketBytes = kMostResultBytes + kMebibyte;
 
 // A connect that failed without an error number of the library's.
 constexpr unsigned kUnknownConnectError = 2000;  // CR_UNKNOWN_ERROR
@@ -130,7 +131,7 @@ void ReadRows(DatabaseContext& context, MYSQL_RES* result, Fetched& fetched, Rep
       context.connected = false;
       throw common::Error("The chapter database sent a result that is too large.",
                           "a result of more than " + std::to_string(kMostResultRows) + " rows or " +
-                              std::to_string(kMostResultBytes / (1024 * 1024)) +
+                              std::to_string(kMostResultBytes / kMebibyte) +
                               " MiB; the chapter database's data or the server itself is not what the program "
                               "expects");
     }
