@@ -3,7 +3,10 @@
 // logged exactly once. Needs a cluster: TESSELLA_TEST_CLUSTER names the folder of
 // `scripts/private-mariadb cluster DIR 3 --port=P`, P being the build's
 // TESSELLA_TEST_CLUSTER_PORT (scripts/test starts one).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -42,6 +45,21 @@ void PrintTo(const StopCase& stop, std::ostream* out) { *out << "signal " << sto
 
 class DatabaseCluster : public ::testing::TestWithParam<StopCase> {};
 
+// The cluster for one test process at a time: an exclusive lock on a file in its folder,
+// held until the test ends (the system lets it go should the process die).
+class ClusterTurn {
+ public:
+  explicit ClusterTurn(const std::string& cluster) : fd_(open((cluster + "/turn").c_str(), O_RDWR | O_CREAT, 0600)) {
+    if (fd_ < 0 || flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot take the cluster's turn lock");
+  }
+  ~ClusterTurn() { close(fd_); }
+  ClusterTurn(const ClusterTurn&) = delete;
+  ClusterTurn& operator=(const ClusterTurn&) = delete;
+
+ private:
+  int fd_;
+};
+
 TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLoggedOnce) {
   const std::string cluster = ClusterFolder();
   if (cluster.empty()) {
@@ -52,6 +70,9 @@ TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLogged
   ASSERT_EQ(ReadFile(cluster + "/ports"),
             std::to_string(port) + "\n" + std::to_string(port + 1) + "\n" + std::to_string(port + 2) + "\n")
       << "the cluster's ports differ from the program's server list: start it with --port=" << port;
+  // Each case stops a node of the one cluster: two at once would leave it without a quorum.
+  // ctest runs the cases side by side, so they take turns here.
+  const ClusterTurn turn(cluster);
   const StopCase stop = GetParam();
   const std::string node = cluster + "/" + std::to_string(stop.node);
   DatabaseBlock block(stop.block, cluster + "/1");

@@ -197,6 +197,14 @@ Measured RunMeasured(const std::string& server_folder, const std::vector<std::st
   return {result.out, at == std::string::npos ? -1 : std::stol(result.err.substr(at + 5))};
 }
 
+// The peak memory allowed: 64 MiB, or what the address sanitizer's shadow memory and
+// quarantine add to that in a sanitizer build (about 200 MB for a 20 MB value).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostPeakKb = 384L * 1024;
+#else
+constexpr long kMostPeakKb = 64L * 1024;
+#endif
+
 // A server that sends more than any real movie holds (its data damaged, or not the chapter
 // database's own server at all) ends the operation with one line, writes no file and no
 // log row, and takes little memory: 300,000 chapter rows, and a value of 20 MB.
@@ -232,7 +240,7 @@ TEST(DatabaseFaults, AResultBeyondTheBoundsEndsTheOperationInLittleMemory) {
     const Measured measured = RunMeasured(server.folder(), c.args);
     EXPECT_EQ(measured.out, c.out);
     EXPECT_GT(measured.peak_kb, 0);
-    EXPECT_LT(measured.peak_kb, 64 * 1024) << "kB at the peak";
+    EXPECT_LT(measured.peak_kb, kMostPeakKb) << "kB at the peak";
     std::cout << c.args.back() << ": peak " << measured.peak_kb << " kB\n";
   }
   EXPECT_TRUE(fs::is_empty(out.path()));
