@@ -251,9 +251,7 @@ class WineLauncher : public Launcher {
  public:
   WineLauncher(const test_support::WinePrefix& prefix, fs::path program, const std::string& server_folder)
       : prefix_(prefix), program_(std::move(program)) {
-    std::string port = ReadFile(fs::path(server_folder) / "port");
-    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
-    options_.env.emplace("MYSQL_TCP_PORT", port);
+    options_.env.emplace("MYSQL_TCP_PORT", test_support::ServerPort(server_folder));
   }
   std::string Run(const CodePage& code_page, const std::vector<std::string>& args, const fs::path& cwd) override {
     RunOptions options = options_;

@@ -552,8 +552,7 @@ TEST(DatabaseSecurity, OnlyTheBuiltInTrustIsLoaded) {
   TESSELLA_NEED_DATABASE();
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace not installed";
   const std::string server = test_support::TestServerFolder();
-  const std::string port_file = ReadFile(fs::path(server) / "port");
-  const std::string port = port_file.substr(0, port_file.find('\n'));
+  const std::string port = test_support::ServerPort(server);
   DatabaseBlock block(176);
   block.AddUser("bundle176", "pw176");
   const std::vector<std::string> login = {"--user=bundle176", "--pass=pw176", "--range=1"};
@@ -584,8 +583,7 @@ TEST(DatabaseSecurity, OnlyTheBuiltInTrustIsLoaded) {
 // nothing of the login: the stripping proxy not one byte.
 TEST(DatabaseSecurity, AManInTheMiddleReadsNothing) {
   TESSELLA_NEED_DATABASE();
-  const std::string port_file = ReadFile(fs::path(test_support::TestServerFolder()) / "port");
-  const std::string server_port = port_file.substr(0, port_file.find('\n'));
+  const std::string server_port = test_support::ServerPort(test_support::TestServerFolder());
   DatabaseBlock block(175);
   const std::string password = "Alice-S3cret-pw";
   block.AddUser("alice175", password);

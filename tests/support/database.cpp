@@ -193,11 +193,13 @@ PrivateServer::PrivateServer(const std::vector<std::string>& server_options) {
   }
 }
 
-std::string PrivateServer::port() const {
-  std::string text = ReadFile(folder_ + "/port");
+std::string ServerPort(const std::string& server_folder) {
+  std::string text = ReadFile(server_folder + "/port");
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
+
+std::string PrivateServer::port() const { return ServerPort(folder_); }
 
 PrivateServer::~PrivateServer() {
   RunOptions options;

@@ -36,6 +36,9 @@ using SqlRows = std::vector<std::vector<std::string>>;
 // std::runtime_error with the client's message when a statement fails.
 SqlRows RootQuery(const std::string& server_folder, const std::string& sql);
 
+// The TCP port on 127.0.0.1 of the server in `server_folder`, as text.
+std::string ServerPort(const std::string& server_folder);
+
 // The name of the chapter schema (also the program's account) on that server.
 std::string ChapterSchema(const std::string& server_folder);
 

@@ -1,20 +1,18 @@
 #include "support/mitm_proxy.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <utility>
+
+#include "support/loopback.h"
 
 namespace test_support {
 
@@ -150,17 +148,9 @@ void Relay(End client, End server, std::string& seen, const std::atomic<bool>& s
 
 MitmProxy::MitmProxy(Attack attack, std::string server_port, std::string certificate_folder)
     : attack_(attack), server_port_(std::move(server_port)), certificate_folder_(std::move(certificate_folder)) {
-  listener_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 4) != 0) {
-    throw std::runtime_error("proxy: cannot listen");
-  }
-  socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = std::to_string(ntohs(address.sin_port));
+  Listener listener = ListenOnLoopback(4);
+  listener_ = listener.fd;
+  port_ = std::move(listener.port);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -185,12 +175,7 @@ bool MitmProxy::ClientTlsEstablished() {
 }
 
 void MitmProxy::Serve() {
-  // A client that hangs up makes the next write fail with EPIPE here, instead of a signal
-  // that would end the whole test program.
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  IgnoreBrokenPipesInThisThread();
   const auto deadline = Clock::now() + std::chrono::seconds(30);
   pollfd p{listener_, POLLIN, 0};
   while (!stop_ && poll(&p, 1, 100) == 0) {
@@ -198,15 +183,8 @@ void MitmProxy::Serve() {
   }
   if (stop_) return;
   const FdCloser client{accept(listener_, nullptr, nullptr)};
-  const FdCloser server{socket(AF_INET, SOCK_STREAM, 0)};
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(std::stoi(server_port_)));
-  if (client.fd < 0 || server.fd < 0 ||
-      connect(server.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    return;
-  }
+  const FdCloser server{ConnectToLoopback(server_port_)};
+  if (client.fd < 0 || server.fd < 0) return;
   // Handshakes in blocking mode, each bounded.
   const timeval timeout{5, 0};
   for (int fd : {client.fd, server.fd}) {
