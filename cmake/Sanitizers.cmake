@@ -2,6 +2,9 @@
 if(TESSELLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
+  # The tests that cannot run under the address sanitizer's runtime know it by this name
+  # (GCC and clang tell it each their own way).
+  add_compile_definitions(TESSELLA_ADDRESS_SANITIZER)
   # GCC's flow analysis over the sanitizers' instrumentation reports libstdc++'s own
   # std::regex internals as maybe uninitialized; the plain build keeps the warning.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -199,7 +199,7 @@ Measured RunMeasured(const std::string& server_folder, const std::vector<std::st
 
 // The peak memory allowed: 64 MiB, or what the address sanitizer's shadow memory and
 // quarantine add to that in a sanitizer build (about 200 MB for a 20 MB value).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSELLA_ADDRESS_SANITIZER)
 constexpr long kMostPeakKb = 384L * 1024;
 #else
 constexpr long kMostPeakKb = 64L * 1024;

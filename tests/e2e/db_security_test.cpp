@@ -289,7 +289,7 @@ std::string TracedWrites(const fs::path& program, const std::vector<std::string>
 // Without /proc the program cannot tell its own folder. A client library planted in the
 // current folder, reachable through LD_LIBRARY_PATH=., must then not be loaded.
 TEST(DatabaseSecurity, NoProgramFolderMeansNoClientLibrary) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSELLA_ADDRESS_SANITIZER)
   GTEST_SKIP() << "a program built with the sanitizers needs /proc to start";
 #endif
   const fs::path unshare = "/usr/bin/unshare";

@@ -17,7 +17,7 @@ using test_support::RunOptions;
 using test_support::TempDir;
 
 TEST(PasswordConcealment, APreloadedLibraryFindsThePasswordOverwritten) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSELLA_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer's runtime must be the first library; a preloaded one would precede it";
 #endif
   struct Case {
