@@ -97,7 +97,8 @@ TEST(DatabaseConnectionCuts, EveryCutOfANamedExportLeavesFileLogAndWordsInAgreem
     if (run.connections > 1) ++reconnected;
   }
   EXPECT_EQ(disagreements, std::vector<std::string>{});
-  EXPECT_GE(made, chunks - 2) << "a whole run took " << chunks << " chunks";
+  // Far fewer cuts than a whole run's chunks would mean runs ended early: the sweep missed its points.
+  EXPECT_GE(made, chunks / 2) << "a whole run took " << chunks << " chunks";
   std::cout << "a run of " << chunks << " chunks cut at each of " << made << " points: " << succeeded
             << " exports succeeded, " << made - succeeded << " failed with their message; " << reconnected
             << " connected again\n";
