@@ -23,6 +23,7 @@ using test_support::DatabaseBlock;
 using test_support::RunOptions;
 
 struct CutRun {
+  int chunks = 0;  // the chunks the relay passed on
   bool cut = false;
   int connections = 0;
   bool printed_success = false;
@@ -40,11 +41,11 @@ class ConnectionCuts {
     fixtures::WriteOneChapterMpls(folder_ / "disc/BDMV/PLAYLIST/00800.mpls", 600);
   }
 
-  // One named export through a relay that cuts after `cut_after` chunks (0: never); the
-  // relay's chunk count is returned in `chunks`.
-  CutRun Export(int run, int cut_after, int* chunks = nullptr) {
+  // One named export through a relay that cuts after `cut_after` chunks (0: never), into
+  // a file of its own.
+  CutRun Export(int cut_after) {
     const std::size_t rows_before = block_.LogRows().size();
-    const std::string out = folder_ / ("out" + std::to_string(run));
+    const std::string out = folder_ / ("out" + std::to_string(cut_after));
     CutProxy proxy(test_support::ServerPort(block_.server_folder()), cut_after);
     RunOptions options;
     options.program = TESSELLA_PROGRAM_TCP;
@@ -53,8 +54,8 @@ class ConnectionCuts {
     const auto result = test_support::RunProgram({folder_ / "disc/BDMV", "00800", "--ogg=" + out, "--user=cut193",
                                                   "--pass=pw193", "--mid=" + std::to_string(block_.Fid(1))},
                                                  options);
-    if (chunks != nullptr) *chunks = proxy.Chunks();
     CutRun cut_run;
+    cut_run.chunks = proxy.Chunks();
     cut_run.cut = proxy.Cut();
     cut_run.connections = proxy.Connections();
     cut_run.printed = result.out + result.err;
@@ -74,15 +75,15 @@ class ConnectionCuts {
 TEST(DatabaseConnectionCuts, EveryCutOfANamedExportLeavesFileLogAndWordsInAgreement) {
   TESSELLA_NEED_DATABASE();
   ConnectionCuts cuts;
-  int chunks = 0;
-  const CutRun whole = cuts.Export(0, 0, &chunks);
+  const CutRun whole = cuts.Export(0);
+  const int chunks = whole.chunks;
   ASSERT_TRUE(whole.printed_success && whole.file_written && whole.log_rows == 1) << whole.printed;
   std::vector<std::string> disagreements;
   int made = 0;
   int succeeded = 0;
   int reconnected = 0;
   for (int cut_after = 1, uncut_in_a_row = 0; uncut_in_a_row < 2 && cut_after < 200; ++cut_after) {
-    const CutRun run = cuts.Export(cut_after, cut_after);
+    const CutRun run = cuts.Export(cut_after);
     uncut_in_a_row = run.cut ? 0 : uncut_in_a_row + 1;
     if (!run.cut) continue;
     ++made;

@@ -5,26 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "support/loopback.h"
 
 namespace test_support {
-
-namespace {
-
-bool WriteAll(int fd, const char* bytes, ssize_t count) {
-  while (count > 0) {
-    const ssize_t n = write(fd, bytes, static_cast<size_t>(count));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= n;
-  }
-  return true;
-}
-
-}  // namespace
 
 CutProxy::CutProxy(std::string server_port, int cut_after)
     : server_port_(std::move(server_port)), cut_after_(cut_after) {
@@ -72,7 +58,7 @@ void CutProxy::Relay(int client, int server) {
       char buffer[65536];
       const ssize_t n = read(p[side].fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      open = n > 0 && WriteAll(p[1 - side].fd, buffer, n);
+      open = n > 0 && WriteAll(p[1 - side].fd, std::string_view(buffer, static_cast<size_t>(n)));
       if (open && CountChunk()) {
         cut_ = true;
         open = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace test_support {
 
@@ -16,6 +17,10 @@ Listener ListenOnLoopback(int backlog);
 
 // A socket connected to `port` on 127.0.0.1, or -1.
 int ConnectToLoopback(const std::string& port);
+
+// Writes all of `bytes` to a socket, blocking or not (waiting while it is full); false
+// when the peer is gone.
+bool WriteAll(int fd, std::string_view bytes);
 
 // Blocks SIGPIPE in the calling thread: a peer that hangs up makes the thread's next write
 // fail with EPIPE instead of a signal that would end the whole test program.

@@ -61,20 +61,6 @@ bool ReadPacket(int fd, std::string& packet) {
   return ReadExactly(fd, packet, length);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, 100);
-      continue;
-    }
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The offset of the low capability bytes in a greeting packet (protocol 10): after the
 // packet header, the protocol version, the server version text, the connection id, the
 // first 8 bytes of the scramble and a filler byte.
