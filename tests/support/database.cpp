@@ -28,9 +28,16 @@ ProgramResult RunClient(const std::string& server_folder, const std::vector<std:
   args.insert(args.end(), extra.begin(), extra.end());
   RunOptions options;
   options.program = kClient;
-  ProgramResult result = RunProgram(args, options);
-  if (result.exit_code != 0) throw std::runtime_error("mariadb client failed: " + result.err);
-  return result;
+  // A burst of exports in another test can fill every connection slot of the server for a
+  // moment ("Too many connections"); the statements have not run then, so asking again is safe.
+  for (int attempt = 1;; ++attempt) {
+    ProgramResult result = RunProgram(args, options);
+    if (result.exit_code == 0) return result;
+    if (attempt == 50 || result.err.find("ERROR 1040 ") == std::string::npos) {
+      throw std::runtime_error("mariadb client failed: " + result.err);
+    }
+    usleep(200 * 1000);
+  }
 }
 
 SqlRows ParseRows(const std::string& text) {
