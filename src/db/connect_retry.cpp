@@ -25,7 +25,6 @@ constexpr unsigned kServerLostExtended = 2055;   // CR_SERVER_LOST_EXTENDED
 constexpr unsigned kTlsConnectFailed = 2026;     // CR_SSL_CONNECTION_ERROR
 constexpr unsigned kUnknownError = 2000;         // CR_UNKNOWN_ERROR
 constexpr unsigned kUnknownHost = 2005;          // CR_UNKNOWN_HOST
-constexpr unsigned kAccessDenied = 1045;         // ER_ACCESS_DENIED_ERROR
 constexpr unsigned kAuthMethodRefused = 2059;    // CR_AUTH_PLUGIN_CANNOT_LOAD
 
 // The system's error numbers at the end of a connect failure's text.

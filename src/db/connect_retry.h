@@ -28,6 +28,9 @@ inline constexpr std::chrono::seconds kConnectBudget{90};
 // user whose server is down learns it in seconds, not after the whole budget.
 inline constexpr std::chrono::seconds kNotThereBudget{2};
 
+// The server's answer to a wrong account name or password (ER_ACCESS_DENIED_ERROR).
+inline constexpr unsigned kAccessDenied = 1045;
+
 // What a failed connect tells of the server, and so whether to wait for it.
 enum class ServerState {
   kNotThere,  // nothing listens: no socket file, the connection refused, an unknown host name

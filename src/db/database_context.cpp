@@ -33,9 +33,6 @@ constexpr const char* kConnectionCharacterSet = "utf8mb4";
 // clear-text password or an interactive dialog) is refused before anything is sent.
 constexpr const char* kAllowedAuthentication = "mysql_native_password,client_ed25519";
 
-// The server's answer to a wrong account name or password.
-constexpr unsigned kAccessDenied = 1045;  // ER_ACCESS_DENIED_ERROR
-
 // The most one result may hold: a hundred times the chapters of the largest real movie,
 // and the bytes of its values. A server that sends more (its data damaged, or the server
 // not the chapter database's own) ends the operation, not the machine's memory.

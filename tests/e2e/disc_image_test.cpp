@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fixtures/hostile_udf_images.h"
 #include "fixtures/ifo_builder.h"
 #include "fixtures/udf_builder.h"
 #include "support/database.h"
@@ -303,6 +305,34 @@ TEST(DiscImageFaults, StreamReadErrorNamesTheFileAndTheFault) {
   }
   EXPECT_EQ(RunCli({path, "VTS_02_0", "1"}), "00:00:00.000\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "out.txt"));
+}
+
+// Hostile images (extent chains that come round again, inflated sizes, endless areas, a
+// folder loop): the program lists each or finds no structure, in bounded time.
+TEST(DiscImageFaults, CraftedImagesListQuickly) {
+  TempDir dir;
+  const std::string path = dir / "crafted.iso";
+  const fixtures::UdfImage base = fixtures::BuildUdfImage(fixtures::SmallBlurayDiscFiles());
+  for (const fixtures::HostileUdfImage& crafted : fixtures::HostileUdfImages(base)) {
+    test_support::WriteFile(path, crafted.bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const test_support::ProgramResult result = test_support::RunProgram({path});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), crafted.seconds) << crafted.what;
+    EXPECT_EQ(result.exit_code, 0) << crafted.what;
+    const std::string& listed = result.out;
+    // No structure, a listing, or the listing's stop at an unreadable playlist, whose
+    // cause (on standard error) names the playlist in the image.
+    EXPECT_TRUE(listed == kNoStructure || listed.rfind("MPLS : playtime:    chapters:\r\n", 0) == 0 ||
+                listed == "exception at 00401000:\nStream read error.\r\n")
+        << crafted.what << ": " << listed;
+    if (listed == "exception at 00401000:\nStream read error.\r\n") {
+      EXPECT_EQ(result.err.rfind("tessellaPilotCLI: BDMV/PLAYLIST/", 0), 0u) << crafted.what << ": " << result.err;
+      EXPECT_NE(result.err.find(".mpls in the image " + path + ": "), std::string::npos) << crafted.what;
+    } else {
+      EXPECT_EQ(result.err, "") << crafted.what;
+    }
+  }
 }
 
 }  // namespace

@@ -253,20 +253,20 @@ TEST(DvdDiscPaths, BindMountOfADiscFolderIsADriveRoot) {
   TempDir dir;
   const fs::path source = dir.path() / "disc folder";
   fixtures::WriteIfo(source / "VIDEO_TS" / "VTS_01_0.IFO", ThreeTitles());
-  const char kNoStructure[] = "No Bluray or DVD structure detected!\r\n";
-  EXPECT_EQ(RunCli({source.string()}), kNoStructure);
+  const std::string no_structure = "No Bluray or DVD structure detected!\r\n";
+  EXPECT_EQ(RunCli({source.string()}), no_structure);
   for (const char* name : {"mnt", "mnt one", "mnt\ttab", "mnt\\back"}) {
     SCOPED_TRACE(name);
     const fs::path target = dir.path() / name;
     fs::create_directory(target);
-    EXPECT_EQ(RunCli({target.string()}), kNoStructure) << "before the mount";
+    EXPECT_EQ(RunCli({target.string()}), no_structure) << "before the mount";
     const BindMount mount(source, target);
     if (!mount.mounted()) GTEST_SKIP() << "mount --bind is not permitted here";
     EXPECT_EQ(RunCli({target.string()}), "1)  VTS_01_0.IFO  3 title(s)\r\n");
     EXPECT_EQ(RunCli({target.string() + "/", "VTS_01_0", "1"}), Expected("dvd/title-chapters-with-notice.txt"));
     EXPECT_EQ(RunCli({(target / "VIDEO_TS").string(), "VTS_01_0", "1"}),
               Expected("dvd/title-chapters-with-notice.txt"));
-    EXPECT_EQ(RunCli({source.string()}), kNoStructure) << "the mounted folder itself";
+    EXPECT_EQ(RunCli({source.string()}), no_structure) << "the mounted folder itself";
   }
 }
 

@@ -11,10 +11,10 @@
 namespace chapters {
 namespace {
 
-std::string NoticeText() { return std::string(kShortChapterNotice); }
+std::string Notice() { return std::string(kShortChapterNotice); }
 
 TEST(OggChapters, NoticeIsLeftOutButKeepsItsNumber) {
-  ChapterTimeList list = {"00:00:00.000000000", "00:05:00.040000000", NoticeText()};
+  ChapterTimeList list = {"00:00:00.000000000", "00:05:00.040000000", Notice()};
   EXPECT_EQ(FormatOggChapters(OggChaptersFromList(list)),
             "CHAPTER00=00:00:00.000\r\n"
             "CHAPTER00NAME=\r\n"
@@ -22,7 +22,7 @@ TEST(OggChapters, NoticeIsLeftOutButKeepsItsNumber) {
             "CHAPTER01NAME=\r\n");
 
   // Wherever a notice stands, the chapters after it keep their positions as numbers.
-  list = {"00:00:00.000000000", NoticeText(), "00:10:00.000000000"};
+  list = {"00:00:00.000000000", Notice(), "00:10:00.000000000"};
   EXPECT_EQ(FormatOggChapters(OggChaptersFromList(list)),
             "CHAPTER00=00:00:00.000\r\n"
             "CHAPTER00NAME=\r\n"
@@ -41,7 +41,7 @@ TEST(OggChapters, NumbersHaveAtLeastTwoDigits) {
 }
 
 TEST(OggChapters, NamesByPositionWhileTheListLasts) {
-  ChapterTimeList list = {"00:00:00.000000000", NoticeText(), "00:02:00.000000000", "00:03:00.000000000"};
+  ChapterTimeList list = {"00:00:00.000000000", Notice(), "00:02:00.000000000", "00:03:00.000000000"};
   // The notice takes name 1 with it; chapter 3 has no name left.
   std::vector<std::string> names = {"Intro", "Lost",
                                     "Gr\xC3\xBC\xC3\x9F"
@@ -64,7 +64,7 @@ TEST(OggChapters, LineBreaksInANameBecomeSpaces) {
             "CHAPTER00NAME=A  CHAPTER99=23:59:59.000 B C\r\n");
 }
 
-TEST(OggChapters, NoChaptersGiveAnEmptyText) { EXPECT_EQ(FormatOggChapters(OggChaptersFromList({NoticeText()})), ""); }
+TEST(OggChapters, NoChaptersGiveAnEmptyText) { EXPECT_EQ(FormatOggChapters(OggChaptersFromList({Notice()})), ""); }
 
 }  // namespace
 }  // namespace chapters
