@@ -119,22 +119,23 @@ TEST_F(BlurayDiscMode, ListingEndsAtAPlaylistWithoutPlayItems) {
   EXPECT_EQ(Run({dir_ / "BDMV"}), Expected("bluray/playlist-listing-without-play-items.txt"));
 }
 
-// A playlist's file name reaches the console with every control character shown as "?":
-// no name on a disc can colour the terminal, retitle its window or hide a line.
+// A playlist's file name (its last five characters, as the listing shows it) reaches the
+// console with every control character shown as "?": no name on a disc can colour the
+// terminal, retitle its window or hide a line.
 TEST_F(BlurayDiscMode, ControlCharactersInPlaylistNamesReachTheConsoleVisibly) {
   Write("\x1B[31m.mpls", Plain(300, 3));
-  Write("\x1B]0;pwn\x07.mpls", Plain(240, 2));
+  Write("\x1B]0;pwn\x07.mpls", Plain(240, 3));
   Write(
       "c1 \xC2\x9B"
       "2J.mpls",
-      Plain(180, 1));
-  Write("tab\tdel\x7F.mpls", Plain(120, 1));
+      Plain(180, 3));
+  Write("tab\tdel\x7F.mpls", Plain(120, 3));
   EXPECT_EQ(Run({dir_ / "BDMV"}),
             "MPLS : playtime:    chapters:\r\n"
             "?[31m: 00:05:00.000 3\r\n"
-            "?]0;pwn?: 00:04:00.000 2\r\n"
-            "c1 ?2J: 00:03:00.000 1\r\n"
-            "tab?del?: 00:02:00.000 1\r\n");
+            ";pwn?: 00:04:00.000 3\r\n"
+            "1 ?2J: 00:03:00.000 3\r\n"
+            "?del?: 00:02:00.000 3\r\n");
 }
 
 // A playlist that cannot be read ends the listing before anything is printed, and the
