@@ -162,7 +162,7 @@ void TtessellaPilotCLI::RunDiscMode() {
   } else if (structure == DiscStructure::kBluray) {
     const std::string folder = ResolveBlurayFolder(files, disc_path);
     if (count == kDiscListing) {
-      bluray::ListPlaylists(files, folder);
+      bluray::ListPlaylists(files, folder, WriteLine);
     } else {
       RunBlurayCases(files, ResolveDiscFile(files, folder, Parameter(2) + ".mpls"), count);
     }
@@ -176,13 +176,13 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
   const std::int32_t title = common::ToIntegerOr(Parameter(3), -1);
   switch (count) {
     case kDiscListing:
-      dvd::ListDvdTitleSets(files, folder);
+      dvd::ListDvdTitleSets(files, folder, WriteLine);
       break;
     case kDvdTitleSetListing:
-      dvd::ShowTitleSet(files, file_name);
+      dvd::ShowTitleSet(files, file_name, WriteLine);
       break;
     case kDvdTitleListing:
-      dvd::ShowDvdTitleChapters(files, file_name, title);
+      dvd::ShowDvdTitleChapters(files, file_name, title, WriteLine);
       break;
     case kDvdExport: {
       if (!dvd::CheckIfoFile(files, file_name) || !dvd::CheckTitleNumber(title)) return;
@@ -210,7 +210,7 @@ void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::st
   const auto format = RequestedFormat(Parameter(kBlurayExport));
   switch (count) {
     case kBlurayPlaylistListing:
-      bluray::ShowPlaylist(files, file_name);
+      bluray::ShowPlaylist(files, file_name, WriteLine);
       break;
     case kBlurayExport:
       if (!bluray::CheckPlaylistFile(files, file_name)) return;

@@ -38,7 +38,7 @@ bool CheckValue(const std::string& value, DatabaseWork work) {
 void RunMovieRequest(const std::string& movie_id, const MovieRequest& request) {
   switch (request.kind) {
     case MovieRequest::Kind::kInformation:
-      db::ShowMovieInfo(movie_id);
+      db::ShowMovieInfo(movie_id, WriteLine);
       break;
     case MovieRequest::Kind::kOgg:
       exports::ExportMovieOgg(movie_id, request.output_name);
@@ -75,10 +75,10 @@ void RunDatabaseWork(const std::string& user, const std::string& password, const
     if (!db::OpenAndLogIn(user, password)) return;
     switch (work) {
       case DatabaseWork::kTitle:
-        db::ListMoviesByTitle(value);
+        db::ListMoviesByTitle(value, WriteLine);
         break;
       case DatabaseWork::kRange:
-        db::ListMoviesByRange(value);
+        db::ListMoviesByRange(value, WriteLine);
         break;
       case DatabaseWork::kMovie:
         RunMovieRequest(value, request);

@@ -28,7 +28,7 @@ std::pair<std::string_view, std::string_view> SplitAtSpace(std::string_view text
 
 }  // namespace
 
-void ListPlaylists(const io::DiscFiles& files, const std::string& folder) {
+void ListPlaylists(const io::DiscFiles& files, const std::string& folder, const common::LineOut& out) {
   const std::vector<std::string> names = files.FindEntries(folder + "*.mpls");
   std::vector<std::string> summaries;
   summaries.reserve(names.size());
@@ -37,7 +37,7 @@ void ListPlaylists(const io::DiscFiles& files, const std::string& folder) {
   // longest first.
   std::sort(summaries.begin(), summaries.end(), std::greater<>());
 
-  common::WriteLine("MPLS : playtime:    chapters:");
+  out("MPLS : playtime:    chapters:");
   for (const std::string& summary : summaries) {
     const auto [play_time, rest] = SplitAtSpace(summary);
     const auto [chapter_count, number] = SplitAtSpace(rest);
@@ -49,7 +49,7 @@ void ListPlaylists(const io::DiscFiles& files, const std::string& folder) {
     std::string line;
     line.reserve(summary.size() + 2);
     line.append(number).append(": ").append(play_time).append(" ").append(chapter_count);
-    common::WriteLine(line);
+    out(line);
   }
 }
 
@@ -59,9 +59,9 @@ bool CheckPlaylistFile(const io::DiscFiles& files, const std::string& playlist_p
   return false;
 }
 
-void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path) {
+void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path, const common::LineOut& out) {
   if (!CheckPlaylistFile(files, playlist_path)) return;
-  for (const std::string& entry : ReadPlaylistChapters(files, playlist_path)) common::WriteLine(entry);
+  for (const std::string& entry : ReadPlaylistChapters(files, playlist_path)) out(entry);
 }
 
 }  // namespace bluray

@@ -1,16 +1,18 @@
 // The Blu-ray listings: the playlists of a PLAYLIST folder, longest first, and the chapter
-// starts of one playlist. Their read errors are not caught here.
+// starts of one playlist, each handed to `out` line by line. Their read errors are not
+// caught here.
 #pragma once
 
 #include <string>
 
+#include "common/console.h"
 #include "io/disc_files.h"
 
 namespace bluray {
 
 // The files are read through `files`. Folder: the PLAYLIST folder in UTF-8, ending in the separator.
-void ListPlaylists(const io::DiscFiles& files, const std::string& folder);
-void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path);
+void ListPlaylists(const io::DiscFiles& files, const std::string& folder, const common::LineOut& out);
+void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path, const common::LineOut& out);
 
 // The check of the playlist parameter, shared by the listing and the exports: true when
 // the playlist file exists; otherwise prints "The MPLS parameter is invalid.".

@@ -3,17 +3,16 @@
 #include <array>
 #include <utility>
 
-namespace db {
+#include "db/database_context.h"
+#include "db/movie_rows.h"
 
-Query& QueryChapterRows(const std::string& columns, const std::string& movie_id) {
-  return RunQuery("SELECT " + columns + " FROM kapitel WHERE k_fid=" + Quote(movie_id) + " ORDER BY version,kapnr;");
-}
+namespace db {
 
 std::vector<std::string> GetChapterNames(const std::string& movie_id) {
   std::vector<std::string> names;
-  for (const Query::Record row : QueryChapterRows("kapname,version,hidden", movie_id)) {
-    if (row.FieldInteger("version") == 2) break;
-    if (row.FieldInteger("hidden") == 0) names.push_back(row.FieldText("kapname"));
+  for (const ChapterRow& row : ReadChapterRows(ChapterColumns::kNames, movie_id)) {
+    if (row.edition.Integer() == 2) break;
+    if (row.hidden.Integer() == 0) names.push_back(row.name.Text());
   }
   return names;
 }

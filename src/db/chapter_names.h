@@ -1,5 +1,5 @@
-// A movie's rows in `kapitel` (in the order version, kapnr) and the editions they form,
-// the chapter names and the language code of a movie for the disc exports with names.
+// The editions a movie's rows in `kapitel` form (in the order version, kapnr), the chapter
+// names and the language code of a movie for the disc exports with names.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/database_context.h"
-
 namespace db {
-
-// Runs "SELECT <columns> FROM kapitel WHERE k_fid=<movie> ORDER BY version,kapnr;" on the
-// context's query and returns it. Database errors are raised.
-Query& QueryChapterRows(const std::string& columns, const std::string& movie_id);
 
 // Counts editions while a movie's rows are walked in order: a row begins an edition when
 // its version exceeds the number of editions begun so far.

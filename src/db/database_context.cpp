@@ -383,10 +383,19 @@ void Query::Assign(std::vector<std::string> columns, std::vector<Row> rows) {
   rows_ = std::move(rows);
 }
 
-std::size_t Query::ColumnIndex(std::string_view column) const {
+std::optional<std::size_t> Query::FindColumn(std::string_view column) const {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     if (SameColumnName(columns_[i], column)) return i;
   }
+  return std::nullopt;
+}
+
+std::size_t Query::ColumnIndex(std::string_view column) const {
+  if (const std::optional<std::size_t> index = FindColumn(column)) return *index;
+  ThrowFieldNotFound(column);
+}
+
+void ThrowFieldNotFound(std::string_view column) {
   throw common::Error("Field not found : \"" + std::string(column) + "\"");
 }
 

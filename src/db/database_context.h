@@ -42,6 +42,8 @@ class Query {
     // The value as an integer; NULL and "no row" read as 0. Fails like FieldText, or with
     // ""text" is an invalid integer".
     std::int32_t FieldInteger(std::string_view column) const;
+    // True when the result has the column.
+    bool HasColumn(std::string_view column) const { return query_->FindColumn(column).has_value(); }
 
    private:
     const Query* query_;
@@ -78,11 +80,15 @@ class Query {
   std::int32_t FieldInteger(std::string_view column) const { return Record(*this, 0).FieldInteger(column); }
 
  private:
+  std::optional<std::size_t> FindColumn(std::string_view column) const;
   std::size_t ColumnIndex(std::string_view column) const;
 
   std::vector<std::string> columns_;
   std::vector<Row> rows_;
 };
+
+// Fails with "Field not found : "column"": the result read has no such column.
+[[noreturn]] void ThrowFieldNotFound(std::string_view column);
 
 // Runs a statement with a result on the context's query (which it closes first, so the
 // previous result is gone) and fetches the whole result. The first statement of the run

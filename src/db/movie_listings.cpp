@@ -1,29 +1,28 @@
 #include "db/movie_listings.h"
 
-#include "common/console.h"
 #include "common/integer.h"
 #include "common/text.h"
 #include "db/chapter_names.h"
-#include "db/database_context.h"
+#include "db/movie_rows.h"
 
 namespace db {
 
 namespace {
 
+using common::LineOut;
 using common::ToConsoleCodePage;
-using common::WriteLine;
 
 constexpr const char* kListingHeading = "mid: title/episode playtime type chapters";
 constexpr std::int64_t kRangeWidth = 200;
 
 // fid: title[ / episode] time type chapters
-void WriteMovieLines(const Query& query) {
-  for (const Query::Record row : query) {
-    std::string line = row.FieldText("fid") + ": " + row.FieldText("title");
-    const std::string episode = row.FieldText("folge");
+void WriteMovieLines(const std::vector<MovieSummary>& movies, const LineOut& out) {
+  for (const MovieSummary& movie : movies) {
+    std::string line = movie.id.Text() + ": " + movie.title.Text();
+    const std::string& episode = movie.episode.Text();
     if (!episode.empty()) line += " / " + episode;
-    line += " " + row.FieldText("time") + " " + MovieTypeName(row.FieldInteger("typ")) + " " + row.FieldText("kaps");
-    WriteLine(line);
+    line += " " + movie.playtime.Text() + " " + MovieTypeName(movie.type.Integer()) + " " + movie.chapters.Text();
+    out(line);
   }
 }
 
@@ -56,52 +55,48 @@ std::string MovieTypeName(std::int32_t code) {
   }
 }
 
-void ShowMovieInfo(const std::string& movie_id) {
-  const Query& movie = RunQuery("SELECT * FROM filme WHERE fid=" + Quote(movie_id) + ";");
-  WriteLine("movie information:");
-  WriteLine("title   : " + ToConsoleCodePage(movie.FieldText("title")));
-  WriteLine("episode : " + ToConsoleCodePage(movie.FieldText("folge")));
-  WriteLine("note    : " + ToConsoleCodePage(movie.FieldText("notiz")));
-  WriteLine("type    : " + MovieTypeName(movie.FieldInteger("typ")));
-  WriteLine("language: " + movie.FieldText("sprache"));
-  WriteLine("rank    : " + movie.FieldText("rang"));
-  WriteLine("playtime: " + movie.FieldText("time"));
-  WriteLine("editions: " + movie.FieldText("version"));
-  WriteLine("chapters: " + movie.FieldText("kaps"));
-  const std::int32_t editions = movie.FieldInteger("version");
+void ShowMovieInfo(const std::string& movie_id, const LineOut& out) {
+  const Movie movie = ReadMovie(movie_id);
+  out("movie information:");
+  out("title   : " + ToConsoleCodePage(movie.title.Text()));
+  out("episode : " + ToConsoleCodePage(movie.episode.Text()));
+  out("note    : " + ToConsoleCodePage(movie.note.Text()));
+  out("type    : " + MovieTypeName(movie.type.Integer()));
+  out("language: " + movie.language.Text());
+  out("rank    : " + movie.rank.Text());
+  out("playtime: " + movie.playtime.Text());
+  out("editions: " + movie.editions.Text());
+  out("chapters: " + movie.chapters.Text());
+  const std::int32_t editions = movie.editions.Integer();
 
   // Edition headings only for a movie of several editions.
   EditionCounter edition_headings;
-  for (const Query::Record row : QueryChapterRows("*", movie_id)) {
-    if (editions > 1 && edition_headings.Begins(row.FieldInteger("version"))) {
-      WriteLine("");
-      WriteLine("edition " + row.FieldText("version"));
+  for (const ChapterRow& row : ReadChapterRows(ChapterColumns::kAll, movie_id)) {
+    if (editions > 1 && edition_headings.Begins(row.edition.Integer())) {
+      out("");
+      out("edition " + row.edition.Text());
     }
-    const std::string end = row.FieldText("etime");
-    std::string times = row.FieldText("stime");
+    const std::string& end = row.end.Text();
+    std::string times = row.start.Text();
     if (!end.empty()) times += " - " + end;
-    std::string line = row.FieldText("kapnr") + ". " + ToConsoleCodePage(row.FieldText("kapname")) + " {" + times + "}";
-    if (row.FieldInteger("hidden") != 0) line += " hidden";
-    WriteLine(line);
+    std::string line = row.number.Text() + ". " + ToConsoleCodePage(row.name.Text()) + " {" + times + "}";
+    if (row.hidden.Integer() != 0) line += " hidden";
+    out(line);
   }
 }
 
-void ListMoviesByRange(const std::string& range_start) {
+void ListMoviesByRange(const std::string& range_start, const LineOut& out) {
   // Wide enough that a start near the largest integer does not wrap.
   const std::int64_t end = std::int64_t{common::ToIntegerOr(range_start, 0)} + kRangeWidth;
-  WriteLine(kListingHeading);
-  WriteLine("");
-  Query& query = RunQuery("SELECT fid,title,folge,time,kaps,typ FROM filme WHERE fid BETWEEN " + Quote(range_start) +
-                          " AND " + Quote(std::to_string(end)) + " ORDER BY fid;");
-  WriteMovieLines(query);
+  out(kListingHeading);
+  out("");
+  WriteMovieLines(ReadMoviesByRange(range_start, std::to_string(end)), out);
 }
 
-void ListMoviesByTitle(const std::string& title_beginning) {
-  WriteLine(kListingHeading);
-  WriteLine("");
-  Query& query = RunQuery("SELECT fid,title,folge,time,kaps,typ FROM filme WHERE title LIKE " +
-                          Quote(LiteralBackslashes(title_beginning) + "%") + " ORDER BY title LIMIT 0,200;");
-  WriteMovieLines(query);
+void ListMoviesByTitle(const std::string& title_beginning, const LineOut& out) {
+  out(kListingHeading);
+  out("");
+  WriteMovieLines(ReadMoviesByTitle(LiteralBackslashes(title_beginning) + "%"), out);
 }
 
 }  // namespace db

@@ -38,7 +38,7 @@ bool CheckTitleNumber(std::int32_t title) {
   return false;
 }
 
-void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder) {
+void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder, const common::LineOut& out) {
   // Each title set: its path in the system code page (the sort key) and in UTF-8.
   std::vector<std::pair<std::string, std::string>> title_sets;
   for (const std::string& name : files.FindEntries(folder + "*.IFO")) {
@@ -52,13 +52,13 @@ void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder) {
     for (const auto& title_set : title_sets) {
       const std::string& path = title_set.second;
       const std::int32_t titles = ReadTitleCount(files.Load(path));
-      WriteLine(std::to_string(++number) + ")  " + common::LastCharacters(path, kShownPathCharacters) + "  " +
-                std::to_string(titles) + " title(s)");
+      out(std::to_string(++number) + ")  " + common::LastCharacters(path, kShownPathCharacters) + "  " +
+          std::to_string(titles) + " title(s)");
     }
   });
 }
 
-void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path) {
+void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path, const common::LineOut& out) {
   if (!CheckIfoFile(files, ifo_path)) return;
   common::RunPrintingFailure([&] {
     const io::FileImage image = files.Load(ifo_path);
@@ -70,17 +70,18 @@ void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path) {
       const std::int64_t chain_position = ReadProgramChainPosition(image, title);
       const std::int32_t programs = ReadProgramCount(image, chain_position);
       const std::string playback_time = ReadChainPlaybackTime(image, chain_position);
-      WriteLine(std::to_string(title) + ".title playtime: " + chapters::MillisecondTimecode(playback_time) + "  " +
-                std::to_string(programs) + " chapter(s)");
+      out(std::to_string(title) + ".title playtime: " + chapters::MillisecondTimecode(playback_time) + "  " +
+          std::to_string(programs) + " chapter(s)");
     }
   });
 }
 
-void ShowDvdTitleChapters(const io::DiscFiles& files, const std::string& ifo_path, std::int32_t title) {
+void ShowDvdTitleChapters(const io::DiscFiles& files, const std::string& ifo_path, std::int32_t title,
+                          const common::LineOut& out) {
   if (!CheckIfoFile(files, ifo_path) || !CheckTitleNumber(title)) return;
   common::RunPrintingFailure([&] {
     for (const std::string& entry : ExtractDvdTitleChapters(files.Load(ifo_path), title)) {
-      WriteLine(chapters::IsNotice(entry) ? entry : chapters::MillisecondTimecode(entry));
+      out(chapters::IsNotice(entry) ? entry : chapters::MillisecondTimecode(entry));
     }
   });
 }

@@ -1,10 +1,11 @@
 // The DVD listings: title sets of a VIDEO_TS folder, the titles of one title set, the
-// chapter starts of one title. Each prints its own lines and messages.
+// chapter starts of one title. Each hands its lines to `out` and prints its own messages.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "common/console.h"
 #include "io/disc_files.h"
 
 namespace dvd {
@@ -18,9 +19,10 @@ bool CheckIfoFile(const io::DiscFiles& files, const std::string& ifo_path);
 bool CheckTitleNumber(std::int32_t title);
 
 // The files are read through `files`. Folder: the VIDEO_TS folder in UTF-8, ending in the separator.
-void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder);
-void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path);
+void ListDvdTitleSets(const io::DiscFiles& files, const std::string& folder, const common::LineOut& out);
+void ShowTitleSet(const io::DiscFiles& files, const std::string& ifo_path, const common::LineOut& out);
 // Title: the program chain number; -1 when the parameter was no integer.
-void ShowDvdTitleChapters(const io::DiscFiles& files, const std::string& ifo_path, std::int32_t title);
+void ShowDvdTitleChapters(const io::DiscFiles& files, const std::string& ifo_path, std::int32_t title,
+                          const common::LineOut& out);
 
 }  // namespace dvd
