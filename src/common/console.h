@@ -21,6 +21,7 @@ void WriteLine(std::string_view text);
 // Where the listings hand their lines, one at a time as each is made, so that the lines
 // before a failure are shown before it: WriteLine for the console.
 using LineOut = std::function<void(std::string_view)>;
+
 // Writes the text exactly as given, followed by CR LF: only for lines whose control
 // characters the program puts there itself.
 void WriteLineAsIs(std::string_view text);

@@ -7,7 +7,6 @@
 
 #include "common/console.h"
 #include "common/error.h"
-#include "common/integer.h"
 #include "db/built_in_settings.h"
 #include "db/client_library.h"
 #include "db/connect_retry.h"
@@ -404,11 +403,6 @@ std::string Query::Record::FieldText(std::string_view column) const {
   if (index_ >= query_->rows_.size()) return std::string();
   const auto& value = query_->rows_[index_][index];
   return value ? *value : std::string();
-}
-
-std::int32_t Query::Record::FieldInteger(std::string_view column) const {
-  const std::string text = FieldText(column);
-  return text.empty() ? 0 : common::ToIntegerOrThrow(text);
 }
 
 Query& RunQuery(const std::string& statement) {

@@ -39,9 +39,6 @@ class Query {
     // The row's value of a column as the server delivered it; NULL and "no row" (an index
     // past the last row) read as empty text. Fails with "Field not found : "column"".
     std::string FieldText(std::string_view column) const;
-    // The value as an integer; NULL and "no row" read as 0. Fails like FieldText, or with
-    // ""text" is an invalid integer".
-    std::int32_t FieldInteger(std::string_view column) const;
     // True when the result has the column.
     bool HasColumn(std::string_view column) const { return query_->FindColumn(column).has_value(); }
 
@@ -74,10 +71,9 @@ class Query {
   Iterator begin() const { return Iterator(*this, 0); }
   Iterator end() const { return Iterator(*this, rows_.size()); }
 
-  // The first row's values (Record::FieldText, Record::FieldInteger); with no row they
-  // read as empty text and 0.
+  // The first row's value (Record::FieldText); with no row it reads as empty text. As
+  // integers the values are read through db::Field (movie_rows.h).
   std::string FieldText(std::string_view column) const { return Record(*this, 0).FieldText(column); }
-  std::int32_t FieldInteger(std::string_view column) const { return Record(*this, 0).FieldInteger(column); }
 
  private:
   std::optional<std::size_t> FindColumn(std::string_view column) const;

@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "db/database_context.h"
+#include "db/movie_rows.h"
 #include "support/error_of.h"
 
 namespace db {
@@ -20,12 +21,12 @@ TEST(DatabaseQuery, ValuesByColumnNameAsTextOrInteger) {
   Query query = MakeQuery();
   ASSERT_EQ(query.RecordCount(), 2u);
   EXPECT_EQ(query.FieldText("fid"), "7");
-  EXPECT_EQ(query.FieldInteger("fid"), 7);
+  EXPECT_EQ(Field::Of(Query::Record(query, 0), "fid").Integer(), 7);
   EXPECT_EQ(query.FieldText("notiz"), "");  // NULL
   EXPECT_EQ(query.FieldText("FID"), "7");   // column names compare without case
   const Query::Record second(query, 1);
   EXPECT_EQ(second.FieldText("title"), "");
-  EXPECT_EQ(second.FieldInteger("typ"), 0);  // NULL
+  EXPECT_EQ(Field::Of(second, "typ").Integer(), 0);  // NULL
   EXPECT_EQ(second.FieldText("notiz"), "x");
 }
 
@@ -36,7 +37,7 @@ TEST(DatabaseQuery, RowsAreWalkedInOrderAndPastTheLastReadAsNoRow) {
   EXPECT_EQ(titles, (std::vector<std::string>{"7:Alien", "8:"}));
   const Query::Record past_the_last(query, 2);
   EXPECT_EQ(past_the_last.FieldText("title"), "");
-  EXPECT_EQ(past_the_last.FieldInteger("typ"), 0);
+  EXPECT_EQ(Field::Of(past_the_last, "typ").Integer(), 0);
   EXPECT_THROW(past_the_last.FieldText("ordered"), common::Error);
 }
 
@@ -51,8 +52,12 @@ TEST(DatabaseQuery, EmptyResultStillKnowsItsColumns) {
 TEST(DatabaseQuery, MissingColumnAndNonIntegerText) {
   Query query = MakeQuery();
   EXPECT_EQ(test_support::ErrorOf([&] { query.FieldText("ordered"); }), "Field not found : \"ordered\"");
-  EXPECT_THROW(query.FieldInteger("ordered"), common::Error);
-  EXPECT_THROW(query.FieldInteger("title"), common::Error);  // "Alien" is no integer
+  // A row's field of a column the result lacks is taken without failing; reading it fails.
+  const Field missing = Field::Of(Query::Record(query, 0), "ordered");
+  EXPECT_EQ(test_support::ErrorOf([&] { missing.Text(); }), "Field not found : \"ordered\"");
+  EXPECT_THROW(missing.Integer(), common::Error);
+  EXPECT_EQ(test_support::ErrorOf([&] { Field::Of(Query::Record(query, 0), "title").Integer(); }),
+            "\"Alien\" is an invalid integer");
 }
 
 TEST(DatabaseQuery, CloseDropsRowsAndColumns) {
