@@ -1,6 +1,5 @@
-# The Debian package (cpack -G DEB, run by scripts/package): the program and its client
-# library link in /usr/lib/tessellapilotcli/, /usr/bin/tessellaPilotCLI pointing there, the
-# man page, the schema and the sample database, README and licence.
+# The release packages, both made by cpack (run by scripts/package): the Debian package of
+# the Linux build, and the zip of the Windows build.
 set(CPACK_PACKAGE_NAME tessellapilotcli)
 # A site build (one with its own TESSELLA_DB_* values, made by scripts/package --site=NAME)
 # carries "+NAME" in its version, so that apt replaces the release with it and dpkg -l
@@ -15,9 +14,56 @@ playlists, lists titles and playlists, fills in chapter names from a chapter dat
 MySQL-compatible server and writes OGG chapter text and Matroska chapter XML files for mkvmerge.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION video)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmariadb3, libc6, libstdc++6")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mkvtoolnix")
+
+if(WIN32)
+  # The zip: tessellaPilotCLI.exe, the client library beside it (made by
+  # scripts/build-windows-client, with its licence), README.txt, the licences and notices,
+  # and the sample discs with their README, in one folder named like the zip. Its texts
+  # are for Windows users: CR LF line ends, the version filled in.
+  set(TESSELLA_WINDOWS_CLIENT_DIR "" CACHE PATH
+      "Folder of scripts/build-windows-client (libmySQL.dll, COPYING.LIB, origin.txt) that the zip carries")
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tessellaPilotCLI-${CPACK_PACKAGE_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(texts ${CMAKE_CURRENT_BINARY_DIR}/windows-texts)
+  function(tessella_windows_text source target)
+    file(READ "${source}" text)
+    string(REPLACE "@VERSION@" "${CPACK_PACKAGE_VERSION}" text "${text}")
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE "${texts}/${target}" "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+  endfunction()
+  tessella_windows_text(${PROJECT_SOURCE_DIR}/doc/README-windows.txt README.txt)
+  tessella_windows_text(${PROJECT_SOURCE_DIR}/doc/samples-README-windows.txt samples/README.txt)
+  tessella_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+  install(FILES ${texts}/README.txt ${texts}/LICENSE.txt DESTINATION .)
+  install(FILES ${texts}/samples/README.txt DESTINATION samples)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/BLURAY ${PROJECT_SOURCE_DIR}/samples/DVD DESTINATION samples)
+  if(TESSELLA_WINDOWS_CLIENT_DIR)
+    set(client ${TESSELLA_WINDOWS_CLIENT_DIR})
+    foreach(client_file libmySQL.dll COPYING.LIB origin.txt)
+      if(NOT EXISTS ${client}/${client_file})
+        message(FATAL_ERROR "${client}/${client_file} not found: make it with scripts/build-windows-client ${client}")
+      endif()
+    endforeach()
+    tessella_windows_text(${client}/COPYING.LIB COPYING.LIB.txt)
+    file(READ ${PROJECT_SOURCE_DIR}/doc/NOTICES.txt notices)
+    file(READ ${client}/origin.txt origin)
+    file(WRITE ${texts}/NOTICES.source "${notices}\n${origin}")
+    tessella_windows_text(${texts}/NOTICES.source NOTICES.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${client}/libmySQL.dll ${client}/origin.txt)
+    install(FILES ${client}/libmySQL.dll ${texts}/COPYING.LIB.txt ${texts}/NOTICES.txt DESTINATION .)
+  endif()
+else()
+  # The Debian package: the program and its client library link in /usr/lib/tessellapilotcli/,
+  # /usr/bin/tessellaPilotCLI pointing there, the man page, the schema and the sample
+  # database, README and licence.
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION video)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmariadb3, libc6, libstdc++6")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mkvtoolnix")
+endif()
 include(CPack)

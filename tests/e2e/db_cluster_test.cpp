@@ -1,8 +1,7 @@
 // A crowd exporting against a three-node Galera cluster while one node stops: the program
 // is built with the three nodes as its server list, every export succeeds, and each is
-// logged exactly once. Needs a cluster: TESSELLA_TEST_CLUSTER names the folder of
-// `scripts/private-mariadb cluster DIR 3 --port=P`, P being the build's
-// TESSELLA_TEST_CLUSTER_PORT (scripts/test starts one).
+// logged exactly once. Needs the cluster that ctest starts for the run (`scripts/private-mariadb
+// cluster DIR 3 --port=P`, P being the build's TESSELLA_TEST_CLUSTER_PORT).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -11,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <ostream>
 #include <stdexcept>
@@ -31,8 +31,8 @@ using test_support::ReadFile;
 using test_support::RunOptions;
 
 std::string ClusterFolder() {
-  const char* folder = std::getenv("TESSELLA_TEST_CLUSTER");
-  return folder != nullptr ? folder : "";
+  const std::string folder = test_support::ServiceFolder("cluster");
+  return std::filesystem::exists(folder + "/ports") ? folder : "";
 }
 
 struct StopCase {
@@ -63,8 +63,7 @@ class ClusterTurn {
 TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLoggedOnce) {
   const std::string cluster = ClusterFolder();
   if (cluster.empty()) {
-    GTEST_SKIP() << "no test cluster (TESSELLA_TEST_CLUSTER is not set; scripts/private-mariadb cluster DIR 3 "
-                    "starts one)";
+    GTEST_SKIP() << "no test cluster (ctest starts one in plain builds where Galera is installed)";
   }
   const int port = TESSELLA_TEST_CLUSTER_PORT;
   ASSERT_EQ(ReadFile(cluster + "/ports"),

@@ -63,15 +63,14 @@ SqlRows ParseRows(const std::string& text) {
 
 }  // namespace
 
+std::string ServiceFolder(const char* service) { return std::string(TESSELLA_TEST_SERVICES_DIR) + "/" + service; }
+
 std::string TestServerFolder() {
-  const char* folder = std::getenv("TESSELLA_TEST_DB");
-  return folder != nullptr ? folder : "";
+  const std::string folder = ServiceFolder("server");
+  return std::filesystem::exists(folder + "/sock") ? folder : "";
 }
 
-bool DatabaseRequired() {
-  const char* required = std::getenv("TESSELLA_REQUIRE_DB");
-  return required != nullptr && std::string(required) == "1";
-}
+bool DatabaseRequired() { return std::filesystem::exists(TESSELLA_TEST_SERVICES_DIR); }
 
 std::string ChapterSchema(const std::string& server_folder) {
   static std::map<std::string, std::string> known;
@@ -183,7 +182,7 @@ PrivateServer::PrivateServer(const std::vector<std::string>& server_options) {
   folder_ = folder;
   RunOptions options;
   options.program = SourcePath("scripts/private-mariadb");
-  std::vector<std::string> args{"start", folder_};
+  std::vector<std::string> args{"start", folder_, std::string("--build=") + TESSELLA_BUILD_DIR};
   // TLS with the test CA's server certificate, which the tests' programs verify, unless
   // the test names another certificate or wants none.
   bool tls_named = false;

@@ -1,5 +1,5 @@
 // The chapter database as the tests meet it: the private MariaDB server of the test run
-// (scripts/private-mariadb; TESSELLA_TEST_DB names its folder), reached as root through
+// (started by ctest before the end-to-end tests, in ServiceFolder("server")), reached as root through
 // its socket with the server's own command-line client, to seed tables and to read what
 // the program left there.
 #pragma once
@@ -14,19 +14,24 @@
 
 namespace test_support {
 
-// The folder of the test run's server; empty when the run has none.
+// The folder of one of the services that ctest starts for the end-to-end tests of this
+// build (the fixture test_services): "server", "cluster" or "wine".
+std::string ServiceFolder(const char* service);
+
+// The folder of the test run's server; empty when it is not running.
 std::string TestServerFolder();
 
-// True when TESSELLA_REQUIRE_DB=1: a missing server then fails the tests that need it.
+// True when ctest has set up the services of this build: a missing server then fails
+// the tests that need it (a test program run by hand, without ctest, skips them).
 bool DatabaseRequired();
 
 // Skips the current test when the run has no server, or fails it when one is required.
-#define TESSELLA_NEED_DATABASE()                                                       \
-  do {                                                                                 \
-    if (::test_support::TestServerFolder().empty()) {                                  \
-      if (::test_support::DatabaseRequired()) FAIL() << "TESSELLA_TEST_DB is not set"; \
-      GTEST_SKIP() << "no test database (TESSELLA_TEST_DB is not set)";                \
-    }                                                                                  \
+#define TESSELLA_NEED_DATABASE()                                                                 \
+  do {                                                                                           \
+    if (::test_support::TestServerFolder().empty()) {                                            \
+      if (::test_support::DatabaseRequired()) FAIL() << "the test server is not running";        \
+      GTEST_SKIP() << "no test database (ctest starts it: ctest -R NAME runs the test with it)"; \
+    }                                                                                            \
   } while (false)
 
 using SqlRows = std::vector<std::vector<std::string>>;

@@ -18,7 +18,7 @@
 
 namespace test_support {
 
-// The Wine prefix of this test process (TESSELLA_WINE_DIR's, or one of its own) and its
+// The Wine prefix of this test process (the run's shared one, or one of its own) and its
 // disc folders, prepared at the first call; empty when Wine or the folders failed, and
 // then why.
 std::string WindowsSetupError();

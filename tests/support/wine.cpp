@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/database.h"
 #include "support/test_files.h"
 
 namespace test_support {
@@ -47,7 +48,8 @@ std::optional<std::string> ConvertText(const std::string& text, const std::strin
 }
 
 WinePrefix::WinePrefix(Kind kind) {
-  const std::string given = kind == Kind::kShared ? Environment("TESSELLA_WINE_DIR") : std::string();
+  const std::string shared = ServiceFolder("wine");
+  const std::string given = kind == Kind::kShared && fs::exists(shared + "/ready") ? shared : std::string();
   if (given.empty()) {
     char pattern[] = "/tmp/tpwine.XXXXXX";
     if (mkdtemp(pattern) == nullptr) {

@@ -22,8 +22,9 @@ std::filesystem::path WindowsClientLibrary();
 // not in the target.
 std::optional<std::string> ConvertText(const std::string& text, const std::string& from, const std::string& to);
 
-// A Wine prefix prepared with scripts/wine-prefix: the one in TESSELLA_WINE_DIR when that
-// is set (left running), otherwise one of this object's own, stopped and removed with it.
+// A Wine prefix prepared with scripts/wine-prefix: the one that ctest prepares for the
+// run (ServiceFolder("wine"), left running) when it is there, otherwise one of this
+// object's own, stopped and removed with it.
 // Wine keeps the user locale's formats (the long time format among them) in the prefix's
 // registry, which every program started in another locale rewrites: a test that checks
 // such a format while other test processes run in other locales asks for a prefix of its own.
