@@ -144,7 +144,7 @@ void TtessellaPilotCLI::RunDatabaseMode() {
     value = OptionValue(command_line_, "range");
     work = DatabaseWork::kRange;
   }
-  RunDatabaseWork(credentials.user, credentials.password, value, work,
+  RunDatabaseWork(uids_, credentials.user, credentials.password, value, work,
                   ParseMovieRequest(SystemToUtf8(command_line_.Parameter(kDatabaseExportPosition))));
 }
 
@@ -187,7 +187,8 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
     case kDvdExport: {
       if (!dvd::CheckIfoFile(files, file_name) || !dvd::CheckTitleNumber(title)) return;
       if (const auto format = RequestedFormat(command_line_.Parameter(kDvdExport))) {
-        exports::ExportDiscChapters(*format, ReadDvdTitle(files, file_name, title), OutputName(command_line_, *format));
+        exports::ExportDiscChapters(uids_, *format, ReadDvdTitle(files, file_name, title),
+                                    OutputName(command_line_, *format));
       }
       break;
     }
@@ -196,7 +197,7 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
       const auto format = RequestedFormat(command_line_.Parameter(kDvdExport));
       const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
-        exports::ExportDiscChaptersNamed(*format, ReadDvdTitle(files, file_name, title),
+        exports::ExportDiscChaptersNamed(uids_, *format, ReadDvdTitle(files, file_name, title),
                                          OutputName(command_line_, *format), credentials, "DVD");
       }
       break;
@@ -215,15 +216,15 @@ void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::st
     case kBlurayExport:
       if (!bluray::CheckPlaylistFile(files, file_name)) return;
       if (format) {
-        exports::ExportDiscChapters(*format, ReadPlaylist(files, file_name), OutputName(command_line_, *format));
+        exports::ExportDiscChapters(uids_, *format, ReadPlaylist(files, file_name), OutputName(command_line_, *format));
       }
       break;
     case kBlurayNamedExport: {
       if (!CheckMySqlLibrary() || !CheckNamedExportParameters(command_line_)) return;
       const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
-        exports::ExportDiscChaptersNamed(*format, ReadPlaylist(files, file_name), OutputName(command_line_, *format),
-                                         credentials, "BD");
+        exports::ExportDiscChaptersNamed(uids_, *format, ReadPlaylist(files, file_name),
+                                         OutputName(command_line_, *format), credentials, "BD");
       }
       break;
     }

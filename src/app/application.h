@@ -1,6 +1,6 @@
 // The application object: one run step that reads the command line and hands the work to
 // exactly one help text, the database mode, or one disc listing or export. It owns what the
-// run's work shares and hands it down: the command line.
+// run's work shares and hands it down: the command line and the chapter-UID sequence.
 #pragma once
 
 #include <exception>
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/command_line.h"
+#include "chapters/chapter_uid.h"
 #include "io/disc_files.h"
 
 namespace app {
@@ -30,6 +31,7 @@ class TtessellaPilotCLI {
   void RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count);
 
   const CommandLine command_line_;
+  chapters::ChapterUidSequence uids_;
   bool stop_ = false;
 };
 

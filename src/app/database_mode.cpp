@@ -35,7 +35,7 @@ bool CheckValue(const std::string& value, DatabaseWork work) {
   return true;
 }
 
-void RunMovieRequest(const std::string& movie_id, const MovieRequest& request) {
+void RunMovieRequest(chapters::ChapterUidSequence& uids, const std::string& movie_id, const MovieRequest& request) {
   switch (request.kind) {
     case MovieRequest::Kind::kInformation:
       db::ShowMovieInfo(movie_id, WriteLine);
@@ -44,7 +44,7 @@ void RunMovieRequest(const std::string& movie_id, const MovieRequest& request) {
       exports::ExportMovieOgg(movie_id, request.output_name);
       break;
     case MovieRequest::Kind::kXml:
-      exports::ExportMovieXml(movie_id, request.output_name);
+      exports::ExportMovieXml(uids, movie_id, request.output_name);
       break;
     case MovieRequest::Kind::kNames:
       exports::ExportMovieNames(movie_id, request.output_name);
@@ -68,8 +68,8 @@ MovieRequest ParseMovieRequest(const std::string& parameter) {
   return {Kind::kNothing, {}};
 }
 
-void RunDatabaseWork(const std::string& user, const std::string& password, const std::string& value, DatabaseWork work,
-                     const MovieRequest& request) {
+void RunDatabaseWork(chapters::ChapterUidSequence& uids, const std::string& user, const std::string& password,
+                     const std::string& value, DatabaseWork work, const MovieRequest& request) {
   if (!CheckValue(value, work)) return;
   common::RunPrintingFailure("error: ", [&] {
     if (!db::OpenAndLogIn(user, password)) return;
@@ -81,7 +81,7 @@ void RunDatabaseWork(const std::string& user, const std::string& password, const
         db::ListMoviesByRange(value, WriteLine);
         break;
       case DatabaseWork::kMovie:
-        RunMovieRequest(value, request);
+        RunMovieRequest(uids, value, request);
         break;
     }
   });

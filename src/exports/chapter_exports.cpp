@@ -30,20 +30,21 @@ std::string MovieTag(const std::string& movie_id) { return " mid=" + movie_id; }
 
 }  // namespace
 
-void ExportDiscChapters(ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
-                        const std::string& output_name) {
+void ExportDiscChapters(chapters::ChapterUidSequence& uids, ChapterFileFormat format,
+                        const std::function<chapters::ChapterTimeList()>& read_list, const std::string& output_name) {
   common::RunPrintingFailure([&] {
     // The whole list is read before the file is touched, so a disc that cannot be read
     // leaves an earlier file of that name as it was.
     const chapters::ChapterTimeList list = read_list();
     const std::string content = format == ChapterFileFormat::kOgg
                                     ? chapters::FormatOggChapters(chapters::OggChaptersFromList(list))
-                                    : chapters::SerialiseChapterXml(chapters::BuildChapterXml(list));
+                                    : chapters::SerialiseChapterXml(chapters::BuildChapterXml(list, uids));
     WriteExport(ChapterFileName(format, output_name), content);
   });
 }
 
-void ExportDiscChaptersNamed(ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
+void ExportDiscChaptersNamed(chapters::ChapterUidSequence& uids, ChapterFileFormat format,
+                             const std::function<chapters::ChapterTimeList()>& read_list,
                              const std::string& output_name, const Credentials& credentials, std::string_view disc) {
   common::RunPrintingFailure([&] {
     const std::string& movie_id = credentials.movie_id;
@@ -60,7 +61,7 @@ void ExportDiscChaptersNamed(ChapterFileFormat format, const std::function<chapt
       const std::vector<std::string> names = db::GetChapterNames(movie_id);
       const std::string language = db::GetMovieLanguage(movie_id);
       const std::string content =
-          chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language));
+          chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language, uids));
       WriteLoggedExport(file_name, content, movie_id, std::string(disc) + ">xml");
     }
   });
@@ -74,9 +75,9 @@ void ExportMovieOgg(const std::string& movie_id, const std::string& output_name)
   });
 }
 
-void ExportMovieXml(const std::string& movie_id, const std::string& output_name) {
+void ExportMovieXml(chapters::ChapterUidSequence& uids, const std::string& movie_id, const std::string& output_name) {
   common::RunPrintingFailure([&] {
-    const std::string content = chapters::SerialiseChapterXml(MovieChapterDocument(movie_id));
+    const std::string content = chapters::SerialiseChapterXml(MovieChapterDocument(uids, movie_id));
     WriteLoggedExport(ChapterFileName(ChapterFileFormat::kXml, output_name, MovieTag(movie_id)), content, movie_id,
                       "xml");
   });

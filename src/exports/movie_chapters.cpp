@@ -33,7 +33,7 @@ std::string OggStartTime(const ChapterRow& row, int number) {
 
 }  // namespace
 
-chapters::ChapterDocument MovieChapterDocument(const std::string& movie_id) {
+chapters::ChapterDocument MovieChapterDocument(chapters::ChapterUidSequence& uids, const std::string& movie_id) {
   chapters::ChapterDocument document;
   const std::string language = db::GetMovieLanguage(movie_id);
 
@@ -45,11 +45,11 @@ chapters::ChapterDocument MovieChapterDocument(const std::string& movie_id) {
     // having none to belong to.
     const bool begins_edition = editions.Begins(row.edition.Integer());
     if (begins_edition || edition == nullptr) {
-      edition = &chapters::AddEdition(document);
+      edition = &chapters::AddEdition(document, uids);
       if (ordered) edition->AddText("EditionFlagOrdered", "1");
     }
     chapters::XmlElement& atom = edition->AddChild("ChapterAtom");
-    atom.AddText("ChapterUID", chapters::NewChapterUID());
+    atom.AddText("ChapterUID", uids.Next());
     atom.AddText("ChapterTimeStart", chapters::StoredTimecodeForXml(row.start.Text()));
     if (ordered) atom.AddText("ChapterTimeEnd", chapters::StoredTimecodeForXml(row.end.Text()));
     atom.AddText("ChapterFlagHidden", row.hidden.Text());

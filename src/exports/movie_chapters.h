@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "chapters/chapter_document.h"
+#include "chapters/chapter_uid.h"
 #include "chapters/ogg_chapters.h"
 
 namespace exports {
 
 // The Matroska document of every edition: an EditionEntry whenever a row's version
 // exceeds the editions begun so far, hidden chapters kept but without a display, the
-// movie's language on every display.
-chapters::ChapterDocument MovieChapterDocument(const std::string& movie_id);
+// movie's language on every display; the UIDs drawn from `uids` in document order.
+chapters::ChapterDocument MovieChapterDocument(chapters::ChapterUidSequence& uids, const std::string& movie_id);
 
 // The OGG chapters of the rows before edition 2: visible ones numbered without gaps.
 std::vector<chapters::OggChapter> MovieOggChapters(const std::string& movie_id);
