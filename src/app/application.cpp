@@ -144,7 +144,7 @@ void TtessellaPilotCLI::RunDatabaseMode() {
     value = OptionValue(command_line_, "range");
     work = DatabaseWork::kRange;
   }
-  RunDatabaseWork(uids_, credentials.user, credentials.password, value, work,
+  RunDatabaseWork(database_, uids_, credentials.user, credentials.password, value, work,
                   ParseMovieRequest(SystemToUtf8(command_line_.Parameter(kDatabaseExportPosition))));
 }
 
@@ -197,7 +197,7 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
       const auto format = RequestedFormat(command_line_.Parameter(kDvdExport));
       const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
-        exports::ExportDiscChaptersNamed(uids_, *format, ReadDvdTitle(files, file_name, title),
+        exports::ExportDiscChaptersNamed(database_, uids_, *format, ReadDvdTitle(files, file_name, title),
                                          OutputName(command_line_, *format), credentials, "DVD");
       }
       break;
@@ -223,7 +223,7 @@ void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::st
       if (!CheckMySqlLibrary() || !CheckNamedExportParameters(command_line_)) return;
       const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
-        exports::ExportDiscChaptersNamed(uids_, *format, ReadPlaylist(files, file_name),
+        exports::ExportDiscChaptersNamed(database_, uids_, *format, ReadPlaylist(files, file_name),
                                          OutputName(command_line_, *format), credentials, "BD");
       }
       break;

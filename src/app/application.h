@@ -1,6 +1,7 @@
 // The application object: one run step that reads the command line and hands the work to
 // exactly one help text, the database mode, or one disc listing or export. It owns what the
-// run's work shares and hands it down: the command line and the chapter-UID sequence.
+// run's work shares and hands it down: the command line, the database context and the
+// chapter-UID sequence.
 #pragma once
 
 #include <exception>
@@ -9,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "chapters/chapter_uid.h"
+#include "db/database_context.h"
 #include "io/disc_files.h"
 
 namespace app {
@@ -31,6 +33,7 @@ class TtessellaPilotCLI {
   void RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count);
 
   const CommandLine command_line_;
+  db::DatabaseContext database_;
   chapters::ChapterUidSequence uids_;
   bool stop_ = false;
 };

@@ -3,8 +3,8 @@
 // exports), the whole file's content built in memory, the file written, then for a
 // database export one row in the activity log. Each export catches its own errors and
 // prints the message as one line; the steps after a failure are not done, so no log row
-// is written for a file that was not. A Matroska export draws its UIDs from the run's
-// sequence, `uids`.
+// is written for a file that was not. The database exports run on the run's database
+// context, `database`; a Matroska export draws its UIDs from the run's sequence, `uids`.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 
 #include "chapters/chapter_time_list.h"
 #include "chapters/chapter_uid.h"
+#include "db/database_context.h"
 #include "exports/output_file.h"
 
 namespace exports {
@@ -34,17 +35,18 @@ struct Credentials {
 // chapter list with the movie's names: OGG takes the names before it reads the list, XML
 // reads the list and then takes the names and the language. After the file, one log row
 // "fid=<movie>:down>CLI:<disc>>ogg" or "...>xml" (disc "BD" or "DVD").
-void ExportDiscChaptersNamed(chapters::ChapterUidSequence& uids, ChapterFileFormat format,
-                             const std::function<chapters::ChapterTimeList()>& read_list,
+void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUidSequence& uids,
+                             ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
                              const std::string& output_name, const Credentials& credentials, std::string_view disc);
 
 // The exports straight from the chapter database; each needs an open context and a
 // logged-in user and logs "fid=<movie number>:down>CLI:<form>" after its file.
 // OGG chapter text of the first edition: <output>.txt or "chapter file OGG mid=<movie>.txt"; form "ogg".
-void ExportMovieOgg(const std::string& movie_id, const std::string& output_name);
+void ExportMovieOgg(db::DatabaseContext& database, const std::string& movie_id, const std::string& output_name);
 // Matroska XML of every edition: <output>.xml or "chapter file matroska mid=<movie>.xml"; form "xml".
-void ExportMovieXml(chapters::ChapterUidSequence& uids, const std::string& movie_id, const std::string& output_name);
+void ExportMovieXml(db::DatabaseContext& database, chapters::ChapterUidSequence& uids, const std::string& movie_id,
+                    const std::string& output_name);
 // The names list: <output>.txt or "chapter names mid=<movie>.txt"; form "names".
-void ExportMovieNames(const std::string& movie_id, const std::string& output_name);
+void ExportMovieNames(db::DatabaseContext& database, const std::string& movie_id, const std::string& output_name);
 
 }  // namespace exports
