@@ -59,8 +59,8 @@ std::optional<ChapterFileFormat> RequestedFormat(const std::string& export_optio
 }
 
 // The output name given with the format's option, in UTF-8.
-std::string OutputName(ChapterFileFormat format) {
-  return SystemToUtf8(OptionValue(format == ChapterFileFormat::kOgg ? "ogg" : "xml"));
+std::string OutputName(const CommandLine& command_line, ChapterFileFormat format) {
+  return SystemToUtf8(OptionValue(command_line, format == ChapterFileFormat::kOgg ? "ogg" : "xml"));
 }
 
 // The environment variable that holds the password when "--pass=" is left empty: every user
@@ -69,10 +69,10 @@ std::string OutputName(ChapterFileFormat format) {
 constexpr const char* kPasswordVariable = "TESSELLA_PASSWORD";
 
 // "--user=", "--pass=" and "--mid=", wherever they stand (the last of each counts).
-Credentials ReadCredentials() {
-  std::string password = OptionValue("pass");
+Credentials ReadCredentials(const CommandLine& command_line) {
+  std::string password = OptionValue(command_line, "pass");
   if (password.empty()) password = platform::EnvironmentValue(kPasswordVariable).value_or("");
-  return {SystemToUtf8(OptionValue("user")), SystemToUtf8(password), OptionValue("mid")};
+  return {SystemToUtf8(OptionValue(command_line, "user")), SystemToUtf8(password), OptionValue(command_line, "mid")};
 }
 
 // The readers an export calls once it is ready for the chapter list.
@@ -112,17 +112,17 @@ void TtessellaPilotCLI::Run() {
 }
 
 void TtessellaPilotCLI::RunCommandLine() {
-  std::string error = ValidateOptions(kShortOptions, kLongOptions);
+  std::string error = ValidateOptions(command_line_, kShortOptions, kLongOptions);
   if (!error.empty()) {
     ReportException(common::Error(error), 0);
     stop_ = true;
     return;
   }
-  if (OptionPresent('h', "help")) {
+  if (OptionPresent(command_line_, 'h', "help")) {
     ShowHelp();
-  } else if (OptionPresent('a', "anleitung")) {
+  } else if (OptionPresent(command_line_, 'a', "anleitung")) {
     ShowGermanHelp();
-  } else if (StartsWith(Parameter(1), "--user=")) {
+  } else if (StartsWith(command_line_.Parameter(1), "--user=")) {
     RunDatabaseMode();
   } else {
     RunDiscMode();
@@ -131,40 +131,40 @@ void TtessellaPilotCLI::RunCommandLine() {
 }
 
 void TtessellaPilotCLI::RunDatabaseMode() {
-  if (!CheckDatabaseParameters()) return;
-  const Credentials credentials = ReadCredentials();
+  if (!CheckDatabaseParameters(command_line_)) return;
+  const Credentials credentials = ReadCredentials(command_line_);
   // Parameter 3 names one of the three; when several are given, the title wins over the
   // range and the range over the movie number.
   std::string value = credentials.movie_id;
   DatabaseWork work = DatabaseWork::kMovie;
-  if (OptionPresent("title")) {
-    value = SystemToUtf8(OptionValue("title"));
+  if (OptionPresent(command_line_, "title")) {
+    value = SystemToUtf8(OptionValue(command_line_, "title"));
     work = DatabaseWork::kTitle;
-  } else if (OptionPresent("range")) {
-    value = OptionValue("range");
+  } else if (OptionPresent(command_line_, "range")) {
+    value = OptionValue(command_line_, "range");
     work = DatabaseWork::kRange;
   }
-  RunDatabaseWork(credentials.user, credentials.password, value, work,
-                  ParseMovieRequest(SystemToUtf8(Parameter(kDatabaseExportPosition))));
+  RunDatabaseWork(database_, uids_, credentials.user, credentials.password, value, work,
+                  ParseMovieRequest(SystemToUtf8(command_line_.Parameter(kDatabaseExportPosition))));
 }
 
 void TtessellaPilotCLI::RunDiscMode() {
-  const std::string disc_path = SystemToUtf8(Parameter(1));
+  const std::string disc_path = SystemToUtf8(command_line_.Parameter(1));
   if (!IsDrivePath(disc_path)) return;
-  const int count = ParameterCount();
+  const int count = command_line_.ParameterCount();
   // Chosen once: an image file or drive, or the file system.
   const std::unique_ptr<io::DiscFiles> image = OpenDiscImage(disc_path);
   const io::DiscFiles& files = image ? *image : io::FileSystem();
   const DiscStructure structure = DetectDiscStructure(files, disc_path);
   if (structure == DiscStructure::kDvd) {
     const std::string folder = ResolveDvdFolder(files, disc_path);
-    RunDvdCases(files, folder, ResolveDiscFile(files, folder, Parameter(2) + ".IFO"), count);
+    RunDvdCases(files, folder, ResolveDiscFile(files, folder, command_line_.Parameter(2) + ".IFO"), count);
   } else if (structure == DiscStructure::kBluray) {
     const std::string folder = ResolveBlurayFolder(files, disc_path);
     if (count == kDiscListing) {
       bluray::ListPlaylists(files, folder, WriteLine);
     } else {
-      RunBlurayCases(files, ResolveDiscFile(files, folder, Parameter(2) + ".mpls"), count);
+      RunBlurayCases(files, ResolveDiscFile(files, folder, command_line_.Parameter(2) + ".mpls"), count);
     }
   } else {
     WriteLine("No Bluray or DVD structure detected!");
@@ -173,7 +173,7 @@ void TtessellaPilotCLI::RunDiscMode() {
 
 void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::string& folder, const std::string& file_name,
                                     int count) {
-  const std::int32_t title = common::ToIntegerOr(Parameter(3), -1);
+  const std::int32_t title = common::ToIntegerOr(command_line_.Parameter(3), -1);
   switch (count) {
     case kDiscListing:
       dvd::ListDvdTitleSets(files, folder, WriteLine);
@@ -186,18 +186,19 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
       break;
     case kDvdExport: {
       if (!dvd::CheckIfoFile(files, file_name) || !dvd::CheckTitleNumber(title)) return;
-      if (const auto format = RequestedFormat(Parameter(kDvdExport))) {
-        exports::ExportDiscChapters(*format, ReadDvdTitle(files, file_name, title), OutputName(*format));
+      if (const auto format = RequestedFormat(command_line_.Parameter(kDvdExport))) {
+        exports::ExportDiscChapters(uids_, *format, ReadDvdTitle(files, file_name, title),
+                                    OutputName(command_line_, *format));
       }
       break;
     }
     case kDvdNamedExport: {
       if (!dvd::CheckIfoFile(files, file_name) || !CheckMySqlLibrary() || !dvd::CheckTitleNumber(title)) return;
-      const auto format = RequestedFormat(Parameter(kDvdExport));
-      const Credentials credentials = ReadCredentials();
+      const auto format = RequestedFormat(command_line_.Parameter(kDvdExport));
+      const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
-        exports::ExportDiscChaptersNamed(*format, ReadDvdTitle(files, file_name, title), OutputName(*format),
-                                         credentials, "DVD");
+        exports::ExportDiscChaptersNamed(database_, uids_, *format, ReadDvdTitle(files, file_name, title),
+                                         OutputName(command_line_, *format), credentials, "DVD");
       }
       break;
     }
@@ -207,21 +208,23 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
 }
 
 void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count) {
-  const auto format = RequestedFormat(Parameter(kBlurayExport));
+  const auto format = RequestedFormat(command_line_.Parameter(kBlurayExport));
   switch (count) {
     case kBlurayPlaylistListing:
       bluray::ShowPlaylist(files, file_name, WriteLine);
       break;
     case kBlurayExport:
       if (!bluray::CheckPlaylistFile(files, file_name)) return;
-      if (format) exports::ExportDiscChapters(*format, ReadPlaylist(files, file_name), OutputName(*format));
+      if (format) {
+        exports::ExportDiscChapters(uids_, *format, ReadPlaylist(files, file_name), OutputName(command_line_, *format));
+      }
       break;
     case kBlurayNamedExport: {
-      if (!CheckMySqlLibrary() || !CheckNamedExportParameters()) return;
-      const Credentials credentials = ReadCredentials();
+      if (!CheckMySqlLibrary() || !CheckNamedExportParameters(command_line_)) return;
+      const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
-        exports::ExportDiscChaptersNamed(*format, ReadPlaylist(files, file_name), OutputName(*format), credentials,
-                                         "BD");
+        exports::ExportDiscChaptersNamed(database_, uids_, *format, ReadPlaylist(files, file_name),
+                                         OutputName(command_line_, *format), credentials, "BD");
       }
       break;
     }

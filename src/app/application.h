@@ -1,17 +1,23 @@
 // The application object: one run step that reads the command line and hands the work to
-// exactly one help text, the database mode, or one disc listing or export.
+// exactly one help text, the database mode, or one disc listing or export. It owns what the
+// run's work shares and hands it down: the command line, the database context and the
+// chapter-UID sequence.
 #pragma once
 
 #include <exception>
 #include <string>
+#include <utility>
 
+#include "app/command_line.h"
+#include "chapters/chapter_uid.h"
+#include "db/database_context.h"
 #include "io/disc_files.h"
 
 namespace app {
 
 class TtessellaPilotCLI {
  public:
-  TtessellaPilotCLI() = default;
+  explicit TtessellaPilotCLI(CommandLine command_line) : command_line_(std::move(command_line)) {}
 
   // Runs RunCommandLine until the stop flag is set (once); an exception escaping it is
   // reported and also stops the run.
@@ -26,6 +32,9 @@ class TtessellaPilotCLI {
   void RunDvdCases(const io::DiscFiles& files, const std::string& folder, const std::string& file_name, int count);
   void RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count);
 
+  const CommandLine command_line_;
+  db::DatabaseContext database_;
+  chapters::ChapterUidSequence uids_;
   bool stop_ = false;
 };
 

@@ -35,19 +35,20 @@ bool CheckValue(const std::string& value, DatabaseWork work) {
   return true;
 }
 
-void RunMovieRequest(const std::string& movie_id, const MovieRequest& request) {
+void RunMovieRequest(db::DatabaseContext& database, chapters::ChapterUidSequence& uids, const std::string& movie_id,
+                     const MovieRequest& request) {
   switch (request.kind) {
     case MovieRequest::Kind::kInformation:
-      db::ShowMovieInfo(movie_id, WriteLine);
+      db::ShowMovieInfo(database, movie_id, WriteLine);
       break;
     case MovieRequest::Kind::kOgg:
-      exports::ExportMovieOgg(movie_id, request.output_name);
+      exports::ExportMovieOgg(database, movie_id, request.output_name);
       break;
     case MovieRequest::Kind::kXml:
-      exports::ExportMovieXml(movie_id, request.output_name);
+      exports::ExportMovieXml(database, uids, movie_id, request.output_name);
       break;
     case MovieRequest::Kind::kNames:
-      exports::ExportMovieNames(movie_id, request.output_name);
+      exports::ExportMovieNames(database, movie_id, request.output_name);
       break;
     case MovieRequest::Kind::kNothing:
       break;
@@ -68,20 +69,21 @@ MovieRequest ParseMovieRequest(const std::string& parameter) {
   return {Kind::kNothing, {}};
 }
 
-void RunDatabaseWork(const std::string& user, const std::string& password, const std::string& value, DatabaseWork work,
+void RunDatabaseWork(db::DatabaseContext& database, chapters::ChapterUidSequence& uids, const std::string& user,
+                     const std::string& password, const std::string& value, DatabaseWork work,
                      const MovieRequest& request) {
   if (!CheckValue(value, work)) return;
   common::RunPrintingFailure("error: ", [&] {
-    if (!db::OpenAndLogIn(user, password)) return;
+    if (!db::OpenAndLogIn(database, user, password)) return;
     switch (work) {
       case DatabaseWork::kTitle:
-        db::ListMoviesByTitle(value, WriteLine);
+        db::ListMoviesByTitle(database, value, WriteLine);
         break;
       case DatabaseWork::kRange:
-        db::ListMoviesByRange(value, WriteLine);
+        db::ListMoviesByRange(database, value, WriteLine);
         break;
       case DatabaseWork::kMovie:
-        RunMovieRequest(value, request);
+        RunMovieRequest(database, uids, value, request);
         break;
     }
   });

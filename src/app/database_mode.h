@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "chapters/chapter_uid.h"
+#include "db/database_context.h"
+
 namespace app {
 
 // The work that the value selects: the movie number, the range start or the title
@@ -23,9 +26,11 @@ struct MovieRequest {
 // parameter beginning "--name", its name from the ninth character) → the names list.
 MovieRequest ParseMovieRequest(const std::string& parameter);
 
-// Checks the value, connects, logs in and runs the work; a movie's work is the request.
-// Every database error is printed as "error: " and its message.
-void RunDatabaseWork(const std::string& user, const std::string& password, const std::string& value, DatabaseWork work,
+// Checks the value, connects the run's database context, logs in and runs the work; a
+// movie's work is the request (a Matroska export draws its UIDs from `uids`). Every
+// database error is printed as "error: " and its message.
+void RunDatabaseWork(db::DatabaseContext& database, chapters::ChapterUidSequence& uids, const std::string& user,
+                     const std::string& password, const std::string& value, DatabaseWork work,
                      const MovieRequest& request);
 
 }  // namespace app

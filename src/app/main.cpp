@@ -1,6 +1,7 @@
 // Program entry: one application object runs its step once; the exit code is always 0.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -9,7 +10,7 @@
 
 int main(int argc, char** argv) {
   platform::InitialiseProcess();
-  app::SetParameters(std::vector<std::string>(argv + 1, argv + argc));
+  app::CommandLine command_line(std::vector<std::string>(argv + 1, argv + argc));
   // The password stays in the parameters, but no longer shows in the process list (where
   // the platform has not already concealed it before main).
   const std::string_view password_option = platform::kConcealedOption;
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     }
   }
   {
-    app::TtessellaPilotCLI application;
+    app::TtessellaPilotCLI application(std::move(command_line));
     application.Run();
   }
   platform::FlushStdout();

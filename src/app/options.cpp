@@ -53,9 +53,9 @@ std::optional<std::string_view> NamedOption(std::string_view parameter) {
 }
 
 // The 1-based position of the last parameter naming the option, or 0.
-int FindOption(std::string_view name) {
-  for (int i = ParameterCount(); i >= 1; --i) {
-    std::string parameter = Parameter(i);
+int FindOption(const CommandLine& command_line, std::string_view name) {
+  for (int i = command_line.ParameterCount(); i >= 1; --i) {
+    std::string parameter = command_line.Parameter(i);
     if (NamedOption(parameter) == name) return i;
   }
   return 0;
@@ -63,10 +63,11 @@ int FindOption(std::string_view name) {
 
 }  // namespace
 
-std::string ValidateOptions(std::string_view short_letters, std::string_view long_list) {
+std::string ValidateOptions(const CommandLine& command_line, std::string_view short_letters,
+                            std::string_view long_list) {
   const std::vector<std::string_view> entries = SplitLongList(long_list);
-  for (int i = 1; i <= ParameterCount(); ++i) {
-    const std::string parameter = Parameter(i);
+  for (int i = 1; i <= command_line.ParameterCount(); ++i) {
+    const std::string parameter = command_line.Parameter(i);
     if (!StartsWith(parameter, "-")) continue;
     if (parameter == "-") return InvalidOption(i, parameter);
     if (StartsWith(parameter, "--")) {
@@ -99,32 +100,34 @@ std::string ValidateOptions(std::string_view short_letters, std::string_view lon
   return std::string();
 }
 
-bool OptionPresent(char letter, std::string_view long_name) {
-  return FindOption(std::string(1, letter)) != 0 || FindOption(long_name) != 0;
+bool OptionPresent(const CommandLine& command_line, char letter, std::string_view long_name) {
+  return FindOption(command_line, std::string(1, letter)) != 0 || FindOption(command_line, long_name) != 0;
 }
 
-bool OptionPresent(std::string_view long_name) { return FindOption(long_name) != 0; }
+bool OptionPresent(const CommandLine& command_line, std::string_view long_name) {
+  return FindOption(command_line, long_name) != 0;
+}
 
-std::string OptionValue(std::string_view long_name) {
-  int position = FindOption(long_name);
+std::string OptionValue(const CommandLine& command_line, std::string_view long_name) {
+  int position = FindOption(command_line, long_name);
   if (position == 0) return std::string();
-  std::string parameter = Parameter(position);
+  std::string parameter = command_line.Parameter(position);
   if (StartsWith(parameter, "--")) {
     size_t equals = parameter.find('=');
     return equals == std::string::npos ? std::string() : parameter.substr(equals + 1);
   }
   // The single-dash form takes the next parameter as its value.
-  std::string next = Parameter(position + 1);
+  std::string next = command_line.Parameter(position + 1);
   return StartsWith(next, "-") ? std::string() : next;
 }
 
-bool CheckDatabaseParameters() {
+bool CheckDatabaseParameters(const CommandLine& command_line) {
   if (!CheckMySqlLibrary()) return false;
-  if (!StartsWith(Parameter(2), "--pass=")) {
+  if (!StartsWith(command_line.Parameter(2), "--pass=")) {
     common::WriteLine("2. parameter not found or invalid.");
     return false;
   }
-  const std::string third = Parameter(3);
+  const std::string third = command_line.Parameter(3);
   if (StartsWith(third, "--range=") || StartsWith(third, "--title=") || StartsWith(third, "--mid=")) {
     return true;
   }
@@ -132,16 +135,16 @@ bool CheckDatabaseParameters() {
   return false;
 }
 
-bool CheckNamedExportParameters() {
-  if (!StartsWith(Parameter(4), "--user=")) {
+bool CheckNamedExportParameters(const CommandLine& command_line) {
+  if (!StartsWith(command_line.Parameter(4), "--user=")) {
     common::WriteLine("4. parameter not found or invalid.");
     return false;
   }
-  if (!StartsWith(Parameter(5), "--pass=")) {
+  if (!StartsWith(command_line.Parameter(5), "--pass=")) {
     common::WriteLine("5. parameter not found or invalid.");
     return false;
   }
-  if (StartsWith(Parameter(6), "--mid=")) return true;
+  if (StartsWith(command_line.Parameter(6), "--mid=")) return true;
   common::WriteLine("6. parameter not found or invalid.");
   return false;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
+
 namespace app {
 
 inline constexpr std::string_view kShortOptions = "ah";
@@ -13,24 +15,25 @@ inline constexpr std::string_view kLongOptions = "user: pass: mid: range: title:
 
 // Empty when every parameter is acceptable, otherwise the error text for the first
 // offending parameter. List entries ending in ":" take a value.
-std::string ValidateOptions(std::string_view short_letters, std::string_view long_list);
+std::string ValidateOptions(const CommandLine& command_line, std::string_view short_letters,
+                            std::string_view long_list);
 
 // True when a parameter names the short letter or, failing that, the long name. The
 // parameters are searched from last to first.
-bool OptionPresent(char letter, std::string_view long_name);
-bool OptionPresent(std::string_view long_name);
+bool OptionPresent(const CommandLine& command_line, char letter, std::string_view long_name);
+bool OptionPresent(const CommandLine& command_line, std::string_view long_name);
 
 // The value of the last parameter naming the long option (the text after its first
 // "="), or empty text.
-std::string OptionValue(std::string_view long_name);
+std::string OptionValue(const CommandLine& command_line, std::string_view long_name);
 
 // Database mode: the library check, then "--pass=" in position 2 and one of "--range=",
 // "--title=", "--mid=" in position 3. Prints its own message on failure.
-bool CheckDatabaseParameters();
+bool CheckDatabaseParameters(const CommandLine& command_line);
 
 // Blu-ray export with names: "--user=", "--pass=", "--mid=" in positions 4 to 6. Prints
 // its own message on failure.
-bool CheckNamedExportParameters();
+bool CheckNamedExportParameters(const CommandLine& command_line);
 
 // True when the movie number converts to an integer greater than 0; otherwise prints
 // "The movie_id must be an integer and greater than 0.". Checked before any database work.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "chapters/chapter_uid.h"
 #include "common/error.h"
 
 namespace chapters {
@@ -18,9 +17,9 @@ XmlElement& XmlElement::AddText(std::string child_name, std::string child_text) 
   return children.back();
 }
 
-XmlElement& AddEdition(ChapterDocument& document) {
+XmlElement& AddEdition(ChapterDocument& document, ChapterUidSequence& uids) {
   XmlElement& edition = document.chapters.AddChild("EditionEntry");
-  edition.AddText("EditionUID", NewChapterUID());
+  edition.AddText("EditionUID", uids.Next());
   edition.AddText("EditionFlagHidden", "0");
   edition.AddText("EditionFlagDefault", "0");
   return edition;
@@ -29,13 +28,13 @@ XmlElement& AddEdition(ChapterDocument& document) {
 namespace {
 
 ChapterDocument BuildDiscDocument(const ChapterTimeList& list, const std::vector<std::string>* names,
-                                  std::string_view language) {
+                                  std::string_view language, ChapterUidSequence& uids) {
   ChapterDocument document;
-  XmlElement& edition = AddEdition(document);
+  XmlElement& edition = AddEdition(document, uids);
   for (size_t k = 0; k < list.size(); ++k) {
     if (IsNotice(list[k])) continue;
     XmlElement& atom = edition.AddChild("ChapterAtom");
-    atom.AddText("ChapterUID", NewChapterUID());
+    atom.AddText("ChapterUID", uids.Next());
     atom.AddText("ChapterTimeStart", list[k]);
     atom.AddText("ChapterFlagHidden", "0");
     atom.AddText("ChapterFlagEnabled", "1");
@@ -202,11 +201,13 @@ void AppendElement(std::string& out, const XmlElement& element, size_t level, Pl
 
 }  // namespace
 
-ChapterDocument BuildChapterXml(const ChapterTimeList& list) { return BuildDiscDocument(list, nullptr, {}); }
+ChapterDocument BuildChapterXml(const ChapterTimeList& list, ChapterUidSequence& uids) {
+  return BuildDiscDocument(list, nullptr, {}, uids);
+}
 
 ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list, const std::vector<std::string>& names,
-                                         std::string_view language) {
-  return BuildDiscDocument(list, &names, language);
+                                         std::string_view language, ChapterUidSequence& uids) {
+  return BuildDiscDocument(list, &names, language, uids);
 }
 
 std::string SerialiseChapterXml(const ChapterDocument& document) {

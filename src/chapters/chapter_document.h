@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chapters/chapter_time_list.h"
+#include "chapters/chapter_uid.h"
 
 namespace chapters {
 
@@ -33,19 +34,19 @@ struct ChapterDocument {
 // document type declaration).
 inline constexpr std::string_view kChapterDocumentComment = " <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> ";
 
-// Appends an EditionEntry with a new EditionUID, EditionFlagHidden 0 and
+// Appends an EditionEntry with the next EditionUID of `uids`, EditionFlagHidden 0 and
 // EditionFlagDefault 0, and returns it (valid until the next edition is appended).
-XmlElement& AddEdition(ChapterDocument& document);
+XmlElement& AddEdition(ChapterDocument& document, ChapterUidSequence& uids);
 
 // The disc document without names: one edition, one ChapterAtom per chapter of the list
-// (notices left out).
-ChapterDocument BuildChapterXml(const ChapterTimeList& list);
+// (notices left out), their UIDs drawn from `uids` in document order.
+ChapterDocument BuildChapterXml(const ChapterTimeList& list, ChapterUidSequence& uids);
 
 // The disc document with names: chapter k (its position in the list, notices counted)
 // gets a ChapterDisplay with names[k] (UTF-8, as it is) and the language when the list
 // is long enough.
 ChapterDocument BuildChapterXmlWithNames(const ChapterTimeList& list, const std::vector<std::string>& names,
-                                         std::string_view language);
+                                         std::string_view language, ChapterUidSequence& uids);
 
 // The bytes of the document: UTF-8, CR LF, two-space indent; in text "&", "<" and ">"
 // are escaped and every line break becomes CR LF. Bytes that are not UTF-8 are written

@@ -27,9 +27,4 @@ std::string NewChapterUID(std::mt19937& generator) {
   return (std::to_string(a) + std::to_string(b)).substr(0, 19);
 }
 
-std::string NewChapterUID() {
-  static std::mt19937 generator(0);
-  return NewChapterUID(generator);
-}
-
 }  // namespace chapters

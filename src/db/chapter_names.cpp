@@ -3,22 +3,21 @@
 #include <array>
 #include <utility>
 
-#include "db/database_context.h"
 #include "db/movie_rows.h"
 
 namespace db {
 
-std::vector<std::string> GetChapterNames(const std::string& movie_id) {
+std::vector<std::string> GetChapterNames(DatabaseContext& database, const std::string& movie_id) {
   std::vector<std::string> names;
-  for (const ChapterRow& row : ReadChapterRows(ChapterColumns::kNames, movie_id)) {
+  for (const ChapterRow& row : ReadChapterRows(database, ChapterColumns::kNames, movie_id)) {
     if (row.edition.Integer() == 2) break;
     if (row.hidden.Integer() == 0) names.push_back(row.name.Text());
   }
   return names;
 }
 
-std::string GetMovieLanguage(const std::string& movie_id) {
-  const Query& query = RunQuery("SELECT sprache FROM filme WHERE fid=" + Quote(movie_id) + ";");
+std::string GetMovieLanguage(DatabaseContext& database, const std::string& movie_id) {
+  const Query query = database.RunQuery("SELECT sprache FROM filme WHERE fid=" + database.Quote(movie_id) + ";");
   return LanguageToCode(query.FieldText("sprache"));
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/database_context.h"
+
 namespace db {
 
 // Counts editions while a movie's rows are walked in order: a row begins an edition when
@@ -28,11 +30,11 @@ class EditionCounter {
 // The UTF-8 names of the visible chapters (hidden 0) of the movie's rows in the order
 // version, kapnr, up to the first row of edition 2. Entry k belongs to chapter k of a
 // disc's chapter list. Database errors are raised.
-std::vector<std::string> GetChapterNames(const std::string& movie_id);
+std::vector<std::string> GetChapterNames(DatabaseContext& database, const std::string& movie_id);
 
 // LanguageToCode of the movie's `sprache`; "und" when the movie has no row. Database
 // errors are raised.
-std::string GetMovieLanguage(const std::string& movie_id);
+std::string GetMovieLanguage(DatabaseContext& database, const std::string& movie_id);
 
 // "spa", "ita", "ger", "fre", "eng" for exactly "Spanish", "Italian", "German",
 // "French", "English"; "und" for anything else.

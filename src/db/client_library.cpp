@@ -53,10 +53,8 @@ std::optional<ClientLibrary> BindAll(void* library) {
 
 int HeaderMajorVersion() { return MARIADB_PACKAGE_VERSION_ID / 10000; }
 
-const ClientLibrary& LoadClientLibrary() {
+ClientLibrary LoadClientLibrary() {
   // The library stays loaded until the process ends, as the connection made with it does.
-  static std::optional<ClientLibrary> loaded;
-  if (loaded) return *loaded;
   const std::string load_name = platform::MySqlLibraryLoadName(common::ProgramFolder());
   // The presence check has judged the file already; it is judged again where it is loaded.
   const std::string untrusted =
@@ -74,8 +72,7 @@ const ClientLibrary& LoadClientLibrary() {
   }
   const char* version = api->get_client_info();
   CheckClientVersion(version != nullptr ? version : "", HeaderMajorVersion());
-  loaded = api;
-  return *loaded;
+  return *api;
 }
 
 }  // namespace db

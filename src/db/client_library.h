@@ -36,9 +36,10 @@ struct ClientLibrary {
 // library must have the same one.
 int HeaderMajorVersion();
 
-// Loads the client library on first use (later calls return the same functions). Fails
-// with the library-load message when the file cannot be loaded or lacks one of the
-// functions, and with the version message when its major version is not the header's.
-const ClientLibrary& LoadClientLibrary();
+// Loads the client library from the program folder and returns its functions; the library
+// stays loaded until the process ends (the database context loads it once). Fails with the
+// library-load message when the file cannot be loaded or lacks one of the functions, and
+// with the version message when its major version is not the header's.
+ClientLibrary LoadClientLibrary();
 
 }  // namespace db

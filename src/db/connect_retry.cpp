@@ -231,9 +231,4 @@ ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, cons
   }
 }
 
-std::mt19937& ProcessRandom() {
-  static std::mt19937 random{std::random_device{}()};
-  return random;
-}
-
 }  // namespace db

@@ -112,7 +112,4 @@ struct ConnectResult {
 ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, const ConnectAttempt& attempt,
                                  const ConnectPatience& patience, std::mt19937& random, const WaitNotice& notice = {});
 
-// The process's random numbers for spreading: the start in the server list and the waits.
-std::mt19937& ProcessRandom();
-
 }  // namespace db

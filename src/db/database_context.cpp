@@ -1,6 +1,7 @@
 #include "db/database_context.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -15,9 +16,32 @@
 #include "platform/library.h"
 #include "platform/process.h"
 
+#if defined(TESSELLA_ADDRESS_SANITIZER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace db {
 
+struct DatabaseContext::Connection {
+  std::optional<ClientLibrary> api;  // loaded by the first Open
+  // Kept even when connecting fails: the handle lives, like the loaded library, until the
+  // process ends.
+  MYSQL* handle = nullptr;
+  bool connected = false;
+  bool transaction_started = false;
+  // What the connection logs in with, kept to connect again after it broke.
+  std::string account;
+  std::string secret;
+  // The built-in servers from this run's own start in the list, chosen by the first Open.
+  std::vector<ServerAddress> servers;
+  // Spreads the start in the server list and the waits, so that a crowd of programs does
+  // not knock in step; seeded by the first Open.
+  std::mt19937 random;
+};
+
 namespace {
+
+using Connection = DatabaseContext::Connection;
 
 // A server that stops answering ends the run instead of holding it forever.
 constexpr unsigned kConnectTimeoutSeconds = 10;
@@ -46,19 +70,6 @@ constexpr std::size_t kMostPacketBytes = kMostResultBytes + kMebibyte;
 // A connect that failed without an error number of the library's.
 constexpr unsigned kUnknownConnectError = 2000;  // CR_UNKNOWN_ERROR
 
-struct DatabaseContext {
-  const ClientLibrary* api = nullptr;
-  // Kept even when connecting fails: the handle lives, like everything here, until the
-  // process ends.
-  MYSQL* handle = nullptr;
-  bool connected = false;
-  bool transaction_started = false;
-  Query query;
-  // What the connection logs in with, kept to connect again after it broke.
-  std::string account;
-  std::string secret;
-};
-
 // A failed statement; `repeatable` when the server kept nothing of its transaction, so
 // that it may be done again on a new connection.
 class StatementFailure : public common::Error {
@@ -73,20 +84,14 @@ class StatementFailure : public common::Error {
   bool repeatable_;
 };
 
-DatabaseContext& Context() {
-  static DatabaseContext context;
-  return context;
-}
-
-DatabaseContext& OpenContext() {
-  DatabaseContext& context = Context();
-  if (!context.connected) throw common::Error("The chapter database is not open.");
-  return context;
+Connection& OpenConnection(const std::unique_ptr<Connection>& connection) {
+  if (!connection->connected) throw common::Error("The chapter database is not open.");
+  return *connection;
 }
 
 using RepeatableTest = bool (*)(unsigned error_number);
 
-[[noreturn]] void FailStatement(const DatabaseContext& context, RepeatableTest repeatable) {
+[[noreturn]] void FailStatement(const Connection& context, RepeatableTest repeatable) {
   const unsigned kind =
       ConnectErrorKind(context.api->error_number(context.handle), context.api->error_text(context.handle));
   throw StatementFailure(std::string("Error executing query: ") + context.api->error_text(context.handle), kind,
@@ -103,7 +108,7 @@ struct Fetched {
 // whole result) into `fetched`, and frees the result. A result beyond the bounds ends
 // the connection, with whatever the server still sends, and fails; so does a connection
 // that breaks while the rows arrive (then with a StatementFailure).
-void ReadRows(DatabaseContext& context, MYSQL_RES* result, Fetched& fetched, RepeatableTest repeatable) {
+void ReadRows(Connection& context, MYSQL_RES* result, Fetched& fetched, RepeatableTest repeatable) {
   const ClientLibrary& api = *context.api;
   const unsigned column_count = api.num_fields(result);
   for (unsigned i = 0; i < column_count; ++i) {
@@ -145,7 +150,7 @@ void ReadRows(DatabaseContext& context, MYSQL_RES* result, Fetched& fetched, Rep
 // Sends one statement and returns its result (nothing for a statement without one).
 // Further results of the same answer are read within the same bounds and dropped.
 // `repeatable` tells which failures left nothing of the transaction on the server.
-Fetched Execute(DatabaseContext& context, const std::string& statement,
+Fetched Execute(Connection& context, const std::string& statement,
                 RepeatableTest repeatable = IsRepeatableStatementFailure) {
   const ClientLibrary& api = *context.api;
   // A statement is built from command-line values, far below the API's 32-bit length on Windows.
@@ -167,7 +172,7 @@ Fetched Execute(DatabaseContext& context, const std::string& statement,
   return fetched;
 }
 
-void StartTransactionOnce(DatabaseContext& context) {
+void StartTransactionOnce(Connection& context) {
   if (context.transaction_started) return;
   Execute(context, "START TRANSACTION");
   context.transaction_started = true;
@@ -260,11 +265,9 @@ class ConnectFailures {
 // failures of each server in `failures`. A first connect gives up soon on servers that
 // are not there; a connection that broke waits for them as for busy ones, since a server
 // that just served is most likely restarting.
-unsigned ConnectContext(DatabaseContext& context, ConnectFailures& failures, bool reconnect) {
+unsigned ConnectContext(Connection& context, ConnectFailures& failures, bool reconnect) {
   const ClientLibrary& api = *context.api;
   const BuiltInSettings& settings = BuiltIn();
-  static const std::vector<ServerAddress> servers =
-      RotatedServerList(ParseServerList(settings.host, settings.port), ProcessRandom()());
   context.connected = false;
   context.transaction_started = false;
   // Lives until the connection stands: the client library reads the CA file while it connects.
@@ -300,13 +303,13 @@ unsigned ConnectContext(DatabaseContext& context, ConnectFailures& failures, boo
     return {};
   };
   const ConnectPatience patience{kConnectBudget, reconnect ? kConnectBudget : kNotThereBudget};
-  const ConnectResult result = ConnectWithRetries(servers, attempt, patience, ProcessRandom(),
+  const ConnectResult result = ConnectWithRetries(context.servers, attempt, patience, context.random,
                                                   [&](std::chrono::milliseconds spent) { failures.NoticeWait(spent); });
   context.connected = result.connected;
   return result.connected ? 0 : result.last_error;
 }
 
-unsigned Reconnect(DatabaseContext& context) {
+unsigned Reconnect(Connection& context) {
   ConnectFailures failures;
   return ConnectContext(context, failures, true);
 }
@@ -317,7 +320,7 @@ unsigned Reconnect(DatabaseContext& context) {
 // runs it once more, a few times at most. A statement never runs twice on the server: the
 // first run's transaction was rolled back.
 template <typename Step>
-void RunReconnecting(DatabaseContext& context, const Step& step) {
+void RunReconnecting(Connection& context, const Step& step) {
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
   for (unsigned reconnects = 0;; ++reconnects) {
     try {
@@ -325,7 +328,7 @@ void RunReconnecting(DatabaseContext& context, const Step& step) {
       return;
     } catch (const StatementFailure& failure) {
       if (!failure.repeatable() || reconnects == kMostReconnects) throw;
-      std::this_thread::sleep_for(BackoffDelay(reconnects + 2, fraction(ProcessRandom())));
+      std::this_thread::sleep_for(BackoffDelay(reconnects + 2, fraction(context.random)));
       if (Reconnect(context) != 0) throw;
     }
   }
@@ -334,9 +337,9 @@ void RunReconnecting(DatabaseContext& context, const Step& step) {
 // After a commit whose answer was lost: connects again and runs `check` (see
 // CommitCheck), once every transaction the cluster had received is applied on the node
 // asked. True when the row is there; `failure` again when it cannot be told.
-bool WasCommitted(DatabaseContext& context, const std::string& check, const StatementFailure& failure) {
+bool WasCommitted(Connection& context, const std::string& check, const StatementFailure& failure) {
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
-  std::this_thread::sleep_for(BackoffDelay(2, fraction(ProcessRandom())));
+  std::this_thread::sleep_for(BackoffDelay(2, fraction(context.random)));
   if (Reconnect(context) != 0) throw failure;
   try {
     // A cluster node reads only after applying what it received; a single server has no
@@ -355,13 +358,33 @@ bool WasCommitted(DatabaseContext& context, const std::string& check, const Stat
   return written == "1";
 }
 
+// A handle that outlives its context: a sanitizer build's leak check, which runs when the
+// context is gone, is told that it is kept on purpose.
+void KeepUntilTheProcessEnds(MYSQL* handle) {
+#if defined(TESSELLA_ADDRESS_SANITIZER)
+  if (handle != nullptr) __lsan_ignore_object(handle);
+#else
+  static_cast<void>(handle);
+#endif
+}
+
 }  // namespace
 
-bool OpenChapterDatabase(const std::string& user_name, const std::string& password) {
-  DatabaseContext& context = Context();
+DatabaseContext::DatabaseContext() : connection_(std::make_unique<Connection>()) {}
+
+// The connection is left open: it ends with the process, so nothing of it is rolled back or
+// sent at the end of the run.
+DatabaseContext::~DatabaseContext() { KeepUntilTheProcessEnds(connection_->handle); }
+
+bool DatabaseContext::Open(const std::string& user_name, const std::string& password) {
+  Connection& context = *connection_;
   if (context.connected) return true;
-  context.api = &LoadClientLibrary();
   const BuiltInSettings& settings = BuiltIn();
+  if (!context.api) {
+    context.api = LoadClientLibrary();
+    context.random.seed(std::random_device{}());
+    context.servers = RotatedServerList(ParseServerList(settings.host, settings.port), context.random());
+  }
   // The user's name and password as typed, in UTF-8 like everything on this connection.
   context.account = settings.per_user_accounts ? user_name : settings.account;
   context.secret = settings.per_user_accounts ? password : settings.password;
@@ -405,22 +428,21 @@ std::string Query::Record::FieldText(std::string_view column) const {
   return value ? *value : std::string();
 }
 
-Query& RunQuery(const std::string& statement) {
-  DatabaseContext& context = OpenContext();
-  context.query.Close();
+Query DatabaseContext::RunQuery(const std::string& statement) {
+  Connection& context = OpenConnection(connection_);
   Fetched fetched;
   RunReconnecting(context, [&] {
     StartTransactionOnce(context);
     fetched = Execute(context, statement);
   });
-  context.query.Assign(std::move(fetched.columns), std::move(fetched.rows));
-  return context.query;
+  Query query;
+  query.Assign(std::move(fetched.columns), std::move(fetched.rows));
+  return query;
 }
 
-void RunStatementAndCommit(const std::string& statement, const CommitCheck& committed) {
-  DatabaseContext& context = OpenContext();
+void DatabaseContext::RunStatementAndCommit(const std::string& statement, const CommitCheck& committed) {
+  Connection& context = OpenConnection(connection_);
   const ClientLibrary& api = *context.api;
-  context.query.Close();
   // A broken connection before the commit rolled the statement back: it is sent again.
   // One that breaks during the commit may have left it committed: it is sent again only
   // when `committed` tells that it was not, so that no row is written twice.
@@ -438,8 +460,8 @@ void RunStatementAndCommit(const std::string& statement, const CommitCheck& comm
   });
 }
 
-std::string Quote(std::string_view value) {
-  DatabaseContext& context = OpenContext();
+std::string DatabaseContext::Quote(std::string_view value) const {
+  const Connection& context = OpenConnection(connection_);
   std::string escaped(value.size() * 2 + 1, '\0');
   const unsigned long length = context.api->real_escape_string(context.handle, escaped.data(), value.data(),
                                                                static_cast<unsigned long>(value.size()));

@@ -1,31 +1,27 @@
-// The one database context of a run: the connection to the chapter database with its
-// built-in host, account (also the schema) and password, the one transaction every
-// statement runs in, and the one query whose statement and whole result are in memory.
-// It is opened at most once and lives until the process ends: no statement rolls back,
-// nothing disconnects. Only a connection that broke (or a cluster node that stopped
-// serving) is replaced by a new one, to the same servers, before the statement runs again.
+// The database context of a run: the client library, the connection to the chapter
+// database with its built-in host, account (also the schema) and password, the one
+// transaction every statement runs in, the logged-in user, and the random numbers that
+// spread the run's connects. app makes one per run and hands it to whatever talks to the
+// database. It is opened at most once and never closed: no statement rolls back, nothing
+// disconnects, the connection ends with the process. Only a connection that broke (or a
+// cluster node that stopped serving) is replaced by a new one, to the same servers, before
+// the statement runs again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace db {
 
-// Loads the client library, connects (to one of the built-in servers, each with its port
-// or the built-in default port, no socket, multiple results allowed; see connect_retry.h
-// for the waits while servers are busy) and selects the schema. Does nothing once the context is open. The account is
-// the built-in one, or with per-user accounts the user's own (name and password in UTF-8); false when the server
-// refuses that user's name or password. Fails with the library-load or version message, "Server connect failed." or
-// "failed to select database: <client library's error text>".
-bool OpenChapterDatabase(const std::string& user_name, const std::string& password);
-
-// The result of the last statement: every row in memory, values by column name. The rows
-// are walked with a range-for (`for (const Query::Record row : query)`); a statement that
+// The result of a statement: every row in memory, values by column name. The rows are
+// walked with a range-for (`for (const Query::Record row : query)`); a statement that
 // selects one row reads its values from the query itself.
 class Query {
  public:
@@ -86,26 +82,53 @@ class Query {
 // Fails with "Field not found : "column"": the result read has no such column.
 [[noreturn]] void ThrowFieldNotFound(std::string_view column);
 
-// Runs a statement with a result on the context's query (which it closes first, so the
-// previous result is gone) and fetches the whole result. The first statement of the run
-// is preceded by "START TRANSACTION". Fails with "Error executing query: <client
-// library's error text>".
-Query& RunQuery(const std::string& statement);
-
-// Runs a statement without a result, then commits with "COMMIT AND CHAIN", which opens
-// the next transaction at once. Fails like RunQuery. When the connection breaks before
-// the commit, the server has rolled the statement back, and both run again on a new
-// connection; when it breaks during the commit, the failure is raised, since the server
-// may have committed.
-// `committed`, when given, makes the statement that tells whether the insert was
-// committed after all from the row id the server gave it (one value, "1" or "0"): when
-// the connection breaks during the commit, the program connects again, asks, and inserts
-// again only when the row is not there.
+// After a commit whose answer was lost: the statement that tells whether the insert was
+// committed after all, from the row id the server gave it (one value, "1" or "0").
 using CommitCheck = std::function<std::string(unsigned long long row_id)>;
-void RunStatementAndCommit(const std::string& statement, const CommitCheck& committed = {});
 
-// The value as a single-quoted SQL string literal, escaped for the connection's
-// character set, so that the server receives exactly these bytes. Needs an open context.
-std::string Quote(std::string_view value);
+class DatabaseContext {
+ public:
+  DatabaseContext();
+  ~DatabaseContext();
+  DatabaseContext(const DatabaseContext&) = delete;
+  DatabaseContext& operator=(const DatabaseContext&) = delete;
+
+  // Loads the client library, connects (to one of the built-in servers, each with its
+  // port or the built-in default port, no socket, multiple results allowed; see
+  // connect_retry.h for the waits while servers are busy) and selects the schema. Does
+  // nothing once the context is open. The account is the built-in one, or with per-user
+  // accounts the user's own (name and password in UTF-8); false when the server refuses
+  // that user's name or password. Fails with the library-load or version message, "Server
+  // connect failed." or "failed to select database: <client library's error text>".
+  bool Open(const std::string& user_name, const std::string& password);
+
+  // Runs a statement with a result and returns the whole result, which the caller owns.
+  // The first statement of the run is preceded by "START TRANSACTION". Fails with "Error
+  // executing query: <client library's error text>".
+  Query RunQuery(const std::string& statement);
+
+  // Runs a statement without a result, then commits with "COMMIT AND CHAIN", which opens
+  // the next transaction at once. Fails like RunQuery. When the connection breaks before
+  // the commit, the server has rolled the statement back, and both run again on a new
+  // connection; when it breaks during the commit, the failure is raised, since the server
+  // may have committed. With `committed` (CommitCheck) the program then connects again,
+  // asks, and inserts again only when the row is not there.
+  void RunStatementAndCommit(const std::string& statement, const CommitCheck& committed = {});
+
+  // The value as a single-quoted SQL string literal, escaped for the connection's
+  // character set, so that the server receives exactly these bytes. Needs an open context.
+  std::string Quote(std::string_view value) const;
+
+  // The uid of the logged-in user as text (login.h); empty before a successful login.
+  const std::string& UserId() const { return user_id_; }
+  void SetUserId(std::string user_id) { user_id_ = std::move(user_id); }
+
+  // The library, the connection and its servers, as the implementation keeps them.
+  struct Connection;
+
+ private:
+  std::unique_ptr<Connection> connection_;
+  std::string user_id_;
+};
 
 }  // namespace db

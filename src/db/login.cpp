@@ -1,5 +1,7 @@
 #include "db/login.h"
 
+#include <utility>
+
 #include "common/console.h"
 #include "common/text.h"
 #include "db/built_in_settings.h"
@@ -10,54 +12,48 @@ namespace db {
 
 namespace {
 
-std::string& StoredUserId() {
-  static std::string user_id;
-  return user_id;
-}
-
 bool EndsWithSpace(const std::string& text) { return !text.empty() && text.back() == ' '; }
 
 // The server compares names and passwords as its collation says, which ignores trailing
 // spaces ("demo " matches "demo"). A name or password typed with trailing spaces must
 // match the stored one with exactly those spaces: the lengths are compared as well.
 // Letter case stays the collation's matter. Other logins are not asked again.
-bool SameLengthsAsStored(const std::string& user_name, const std::string& password) {
+bool SameLengthsAsStored(DatabaseContext& database, const std::string& user_name, const std::string& password) {
   const bool check_password = !BuiltIn().per_user_accounts && EndsWithSpace(password);
   if (!EndsWithSpace(user_name) && !check_password) return true;
-  std::string statement = "SELECT COUNT(*) AS exact FROM users WHERE user=" + Quote(user_name) +
-                          " AND CHAR_LENGTH(user)=CHAR_LENGTH(" + Quote(user_name) + ")";
+  std::string statement = "SELECT COUNT(*) AS exact FROM users WHERE user=" + database.Quote(user_name) +
+                          " AND CHAR_LENGTH(user)=CHAR_LENGTH(" + database.Quote(user_name) + ")";
   if (check_password) {
-    statement += " AND pass=" + Quote(password) + " AND CHAR_LENGTH(pass)=CHAR_LENGTH(" + Quote(password) + ")";
+    statement += " AND pass=" + database.Quote(password) + " AND CHAR_LENGTH(pass)=CHAR_LENGTH(" +
+                 database.Quote(password) + ")";
   }
   statement += ";";
-  return RunQuery(statement).FieldText("exact") == "1";
+  return database.RunQuery(statement).FieldText("exact") == "1";
 }
 
 }  // namespace
 
-bool LoginUser(const std::string& user_name, const std::string& password) {
+bool LoginUser(DatabaseContext& database, const std::string& user_name, const std::string& password) {
   // Both arrive in UTF-8, the connection's character set.
-  std::string statement = "SELECT uid,level FROM users WHERE user=" + Quote(user_name);
+  std::string statement = "SELECT uid,level FROM users WHERE user=" + database.Quote(user_name);
   // With per-user accounts the server has checked the password when it let the user in.
-  if (!BuiltIn().per_user_accounts) statement += " AND pass=" + Quote(password);
+  if (!BuiltIn().per_user_accounts) statement += " AND pass=" + database.Quote(password);
   statement += ";";
-  Query& query = RunQuery(statement);
+  const Query query = database.RunQuery(statement);
   if (query.RecordCount() != 1) return false;
-  const std::string user_id = query.FieldText("uid");
-  if (!SameLengthsAsStored(user_name, password)) return false;
-  StoredUserId() = user_id;
+  std::string user_id = query.FieldText("uid");
+  if (!SameLengthsAsStored(database, user_name, password)) return false;
+  database.SetUserId(std::move(user_id));
   return true;
 }
 
-const std::string& CurrentUserId() { return StoredUserId(); }
-
-bool OpenAndLogIn(const std::string& user_name, const std::string& password) {
-  if (OpenChapterDatabase(user_name, password) && LoginUser(user_name, password)) return true;
+bool OpenAndLogIn(DatabaseContext& database, const std::string& user_name, const std::string& password) {
+  if (database.Open(user_name, password) && LoginUser(database, user_name, password)) return true;
   common::WriteLine("The user or password is incorrect.");
   return false;
 }
 
-void LogMovieExport(const std::string& movie_id, std::string_view form) {
+void LogMovieExport(DatabaseContext& database, const std::string& movie_id, std::string_view form) {
   const std::string log_text = "fid=" + movie_id + ":down>CLI:" + std::string(form);
   const std::string date = platform::LocalDate();
   // The locale's time format may hold letters of its code page (a Greek or Japanese one).
@@ -65,12 +61,13 @@ void LogMovieExport(const std::string& movie_id, std::string_view form) {
   // After a commit whose answer was lost, the definer function of sql/grants.sql tells
   // whether the row is there (the account may not read `logs` itself).
   const auto committed = [&](unsigned long long row_id) {
-    return "SELECT tessella_log_written(" + std::to_string(row_id) + "," + Quote(CurrentUserId()) + "," +
-           Quote(log_text) + ") AS written;";
+    return "SELECT tessella_log_written(" + std::to_string(row_id) + "," + database.Quote(database.UserId()) + "," +
+           database.Quote(log_text) + ") AS written;";
   };
-  RunStatementAndCommit("INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + Quote(CurrentUserId()) + "," + Quote(date) +
-                            "," + Quote(time) + "," + Quote(log_text) + ");",
-                        committed);
+  database.RunStatementAndCommit("INSERT INTO logs (l_uid,datum,uhr,log) VALUES (" + database.Quote(database.UserId()) +
+                                     "," + database.Quote(date) + "," + database.Quote(time) + "," +
+                                     database.Quote(log_text) + ");",
+                                 committed);
 }
 
 }  // namespace db

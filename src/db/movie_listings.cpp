@@ -55,8 +55,8 @@ std::string MovieTypeName(std::int32_t code) {
   }
 }
 
-void ShowMovieInfo(const std::string& movie_id, const LineOut& out) {
-  const Movie movie = ReadMovie(movie_id);
+void ShowMovieInfo(DatabaseContext& database, const std::string& movie_id, const LineOut& out) {
+  const Movie movie = ReadMovie(database, movie_id);
   out("movie information:");
   out("title   : " + ToConsoleCodePage(movie.title.Text()));
   out("episode : " + ToConsoleCodePage(movie.episode.Text()));
@@ -71,7 +71,7 @@ void ShowMovieInfo(const std::string& movie_id, const LineOut& out) {
 
   // Edition headings only for a movie of several editions.
   EditionCounter edition_headings;
-  for (const ChapterRow& row : ReadChapterRows(ChapterColumns::kAll, movie_id)) {
+  for (const ChapterRow& row : ReadChapterRows(database, ChapterColumns::kAll, movie_id)) {
     if (editions > 1 && edition_headings.Begins(row.edition.Integer())) {
       out("");
       out("edition " + row.edition.Text());
@@ -85,18 +85,18 @@ void ShowMovieInfo(const std::string& movie_id, const LineOut& out) {
   }
 }
 
-void ListMoviesByRange(const std::string& range_start, const LineOut& out) {
+void ListMoviesByRange(DatabaseContext& database, const std::string& range_start, const LineOut& out) {
   // Wide enough that a start near the largest integer does not wrap.
   const std::int64_t end = std::int64_t{common::ToIntegerOr(range_start, 0)} + kRangeWidth;
   out(kListingHeading);
   out("");
-  WriteMovieLines(ReadMoviesByRange(range_start, std::to_string(end)), out);
+  WriteMovieLines(ReadMoviesByRange(database, range_start, std::to_string(end)), out);
 }
 
-void ListMoviesByTitle(const std::string& title_beginning, const LineOut& out) {
+void ListMoviesByTitle(DatabaseContext& database, const std::string& title_beginning, const LineOut& out) {
   out(kListingHeading);
   out("");
-  WriteMovieLines(ReadMoviesByTitle(LiteralBackslashes(title_beginning) + "%"), out);
+  WriteMovieLines(ReadMoviesByTitle(database, LiteralBackslashes(title_beginning) + "%"), out);
 }
 
 }  // namespace db

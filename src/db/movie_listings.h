@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "db/database_context.h"
 
 namespace db {
 
@@ -17,13 +18,13 @@ std::string MovieTypeName(std::int32_t code);
 // The ten lines of the movie's `filme` row (empty values when there is none), then one
 // line per chapter of every edition, with an "edition n" heading per edition when the
 // movie has more than one.
-void ShowMovieInfo(const std::string& movie_id, const common::LineOut& out);
+void ShowMovieInfo(DatabaseContext& database, const std::string& movie_id, const common::LineOut& out);
 
 // The movies numbered from the range start (as typed) to its value plus 200.
-void ListMoviesByRange(const std::string& range_start, const common::LineOut& out);
+void ListMoviesByRange(DatabaseContext& database, const std::string& range_start, const common::LineOut& out);
 
 // Up to 200 movies whose title begins with the text (UTF-8), by title. "%" and "_" in
 // the text are wildcards; every other character, the backslash too, stands for itself.
-void ListMoviesByTitle(const std::string& title_beginning, const common::LineOut& out);
+void ListMoviesByTitle(DatabaseContext& database, const std::string& title_beginning, const common::LineOut& out);
 
 }  // namespace db

@@ -8,9 +8,9 @@ namespace {
 
 constexpr const char* kSummaryColumns = "SELECT fid,title,folge,time,kaps,typ FROM filme WHERE ";
 
-std::vector<MovieSummary> ReadSummaries(const std::string& statement) {
+std::vector<MovieSummary> ReadSummaries(DatabaseContext& database, const std::string& statement) {
   std::vector<MovieSummary> movies;
-  for (const Query::Record row : RunQuery(statement)) {
+  for (const Query::Record row : database.RunQuery(statement)) {
     movies.push_back({Field::Of(row, "fid"), Field::Of(row, "title"), Field::Of(row, "folge"), Field::Of(row, "time"),
                       Field::Of(row, "kaps"), Field::Of(row, "typ")});
   }
@@ -51,18 +51,20 @@ std::int32_t Field::Integer() const {
   return text.empty() ? 0 : common::ToIntegerOrThrow(text);
 }
 
-Movie ReadMovie(const std::string& movie_id) {
-  const Query& query = RunQuery("SELECT * FROM filme WHERE fid=" + Quote(movie_id) + ";");
+Movie ReadMovie(DatabaseContext& database, const std::string& movie_id) {
+  const Query query = database.RunQuery("SELECT * FROM filme WHERE fid=" + database.Quote(movie_id) + ";");
   const Query::Record row(query, 0);
   return {Field::Of(row, "title"), Field::Of(row, "folge"),   Field::Of(row, "notiz"),
           Field::Of(row, "typ"),   Field::Of(row, "sprache"), Field::Of(row, "rang"),
           Field::Of(row, "time"),  Field::Of(row, "version"), Field::Of(row, "kaps")};
 }
 
-std::vector<ChapterRow> ReadChapterRows(ChapterColumns columns, const std::string& movie_id) {
+std::vector<ChapterRow> ReadChapterRows(DatabaseContext& database, ChapterColumns columns,
+                                        const std::string& movie_id) {
   std::vector<ChapterRow> rows;
-  for (const Query::Record row : RunQuery("SELECT " + std::string(ColumnList(columns)) + " FROM kapitel WHERE k_fid=" +
-                                          Quote(movie_id) + " ORDER BY version,kapnr;")) {
+  const Query query = database.RunQuery("SELECT " + std::string(ColumnList(columns)) + " FROM kapitel WHERE k_fid=" +
+                                        database.Quote(movie_id) + " ORDER BY version,kapnr;");
+  for (const Query::Record row : query) {
     rows.push_back({Field::Of(row, "kapnr"), Field::Of(row, "kapname"), Field::Of(row, "stime"),
                     Field::Of(row, "etime"), Field::Of(row, "version"), Field::Of(row, "hidden"),
                     Field::Of(row, "ordered")});
@@ -70,13 +72,15 @@ std::vector<ChapterRow> ReadChapterRows(ChapterColumns columns, const std::strin
   return rows;
 }
 
-std::vector<MovieSummary> ReadMoviesByRange(const std::string& first, const std::string& last) {
-  return ReadSummaries(kSummaryColumns + std::string("fid BETWEEN ") + Quote(first) + " AND " + Quote(last) +
-                       " ORDER BY fid;");
+std::vector<MovieSummary> ReadMoviesByRange(DatabaseContext& database, const std::string& first,
+                                            const std::string& last) {
+  return ReadSummaries(database, kSummaryColumns + std::string("fid BETWEEN ") + database.Quote(first) + " AND " +
+                                     database.Quote(last) + " ORDER BY fid;");
 }
 
-std::vector<MovieSummary> ReadMoviesByTitle(const std::string& pattern) {
-  return ReadSummaries(kSummaryColumns + std::string("title LIKE ") + Quote(pattern) + " ORDER BY title LIMIT 0,200;");
+std::vector<MovieSummary> ReadMoviesByTitle(DatabaseContext& database, const std::string& pattern) {
+  return ReadSummaries(database, kSummaryColumns + std::string("title LIKE ") + database.Quote(pattern) +
+                                     " ORDER BY title LIMIT 0,200;");
 }
 
 }  // namespace db

@@ -60,18 +60,19 @@ enum class ChapterColumns {
 
 // "SELECT * FROM filme WHERE fid=<movie>;": the movie's row, or empty values when it has
 // none. Database errors are raised.
-Movie ReadMovie(const std::string& movie_id);
+Movie ReadMovie(DatabaseContext& database, const std::string& movie_id);
 
 // "SELECT <columns> FROM kapitel WHERE k_fid=<movie> ORDER BY version,kapnr;": the
 // movie's rows in that order. Database errors are raised.
-std::vector<ChapterRow> ReadChapterRows(ChapterColumns columns, const std::string& movie_id);
+std::vector<ChapterRow> ReadChapterRows(DatabaseContext& database, ChapterColumns columns, const std::string& movie_id);
 
 // The movies numbered from `first` to `last` (as SQL literals: typed text is quoted), by
 // number. Database errors are raised.
-std::vector<MovieSummary> ReadMoviesByRange(const std::string& first, const std::string& last);
+std::vector<MovieSummary> ReadMoviesByRange(DatabaseContext& database, const std::string& first,
+                                            const std::string& last);
 
 // Up to 200 movies whose title matches the LIKE pattern, by title. Database errors are
 // raised.
-std::vector<MovieSummary> ReadMoviesByTitle(const std::string& pattern);
+std::vector<MovieSummary> ReadMoviesByTitle(DatabaseContext& database, const std::string& pattern);
 
 }  // namespace db

@@ -20,73 +20,75 @@ void WriteExport(const std::string& file_name, std::string_view content) {
   WriteOutputFile(common::Utf8ToSystem(file_name), content);
 }
 
-void WriteLoggedExport(const std::string& file_name, std::string_view content, const std::string& movie_id,
-                       std::string_view form) {
+void WriteLoggedExport(db::DatabaseContext& database, const std::string& file_name, std::string_view content,
+                       const std::string& movie_id, std::string_view form) {
   WriteExport(file_name, content);
-  db::LogMovieExport(movie_id, form);
+  db::LogMovieExport(database, movie_id, form);
 }
 
 std::string MovieTag(const std::string& movie_id) { return " mid=" + movie_id; }
 
 }  // namespace
 
-void ExportDiscChapters(ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
-                        const std::string& output_name) {
+void ExportDiscChapters(chapters::ChapterUidSequence& uids, ChapterFileFormat format,
+                        const std::function<chapters::ChapterTimeList()>& read_list, const std::string& output_name) {
   common::RunPrintingFailure([&] {
     // The whole list is read before the file is touched, so a disc that cannot be read
     // leaves an earlier file of that name as it was.
     const chapters::ChapterTimeList list = read_list();
     const std::string content = format == ChapterFileFormat::kOgg
                                     ? chapters::FormatOggChapters(chapters::OggChaptersFromList(list))
-                                    : chapters::SerialiseChapterXml(chapters::BuildChapterXml(list));
+                                    : chapters::SerialiseChapterXml(chapters::BuildChapterXml(list, uids));
     WriteExport(ChapterFileName(format, output_name), content);
   });
 }
 
-void ExportDiscChaptersNamed(ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
+void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUidSequence& uids,
+                             ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
                              const std::string& output_name, const Credentials& credentials, std::string_view disc) {
   common::RunPrintingFailure([&] {
     const std::string& movie_id = credentials.movie_id;
-    if (!db::OpenAndLogIn(credentials.user, credentials.password)) return;
+    if (!db::OpenAndLogIn(database, credentials.user, credentials.password)) return;
     const std::string file_name = ChapterFileName(format, output_name, MovieTag(movie_id));
     if (format == ChapterFileFormat::kOgg) {
-      const std::vector<std::string> names = db::GetChapterNames(movie_id);
+      const std::vector<std::string> names = db::GetChapterNames(database, movie_id);
       const std::string content = chapters::FormatOggChapters(chapters::OggChaptersFromList(read_list(), names));
-      WriteLoggedExport(file_name, content, movie_id, std::string(disc) + ">ogg");
+      WriteLoggedExport(database, file_name, content, movie_id, std::string(disc) + ">ogg");
     } else {
       // The list first, then the movie's names and its language; chapter k carries name k
       // when there is one.
       const chapters::ChapterTimeList list = read_list();
-      const std::vector<std::string> names = db::GetChapterNames(movie_id);
-      const std::string language = db::GetMovieLanguage(movie_id);
+      const std::vector<std::string> names = db::GetChapterNames(database, movie_id);
+      const std::string language = db::GetMovieLanguage(database, movie_id);
       const std::string content =
-          chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language));
-      WriteLoggedExport(file_name, content, movie_id, std::string(disc) + ">xml");
+          chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language, uids));
+      WriteLoggedExport(database, file_name, content, movie_id, std::string(disc) + ">xml");
     }
   });
 }
 
-void ExportMovieOgg(const std::string& movie_id, const std::string& output_name) {
+void ExportMovieOgg(db::DatabaseContext& database, const std::string& movie_id, const std::string& output_name) {
   common::RunPrintingFailure([&] {
-    const std::string content = chapters::FormatOggChapters(MovieOggChapters(movie_id));
-    WriteLoggedExport(ChapterFileName(ChapterFileFormat::kOgg, output_name, MovieTag(movie_id)), content, movie_id,
-                      "ogg");
+    const std::string content = chapters::FormatOggChapters(MovieOggChapters(database, movie_id));
+    WriteLoggedExport(database, ChapterFileName(ChapterFileFormat::kOgg, output_name, MovieTag(movie_id)), content,
+                      movie_id, "ogg");
   });
 }
 
-void ExportMovieXml(const std::string& movie_id, const std::string& output_name) {
+void ExportMovieXml(db::DatabaseContext& database, chapters::ChapterUidSequence& uids, const std::string& movie_id,
+                    const std::string& output_name) {
   common::RunPrintingFailure([&] {
-    const std::string content = chapters::SerialiseChapterXml(MovieChapterDocument(movie_id));
-    WriteLoggedExport(ChapterFileName(ChapterFileFormat::kXml, output_name, MovieTag(movie_id)), content, movie_id,
-                      "xml");
+    const std::string content = chapters::SerialiseChapterXml(MovieChapterDocument(database, uids, movie_id));
+    WriteLoggedExport(database, ChapterFileName(ChapterFileFormat::kXml, output_name, MovieTag(movie_id)), content,
+                      movie_id, "xml");
   });
 }
 
-void ExportMovieNames(const std::string& movie_id, const std::string& output_name) {
+void ExportMovieNames(db::DatabaseContext& database, const std::string& movie_id, const std::string& output_name) {
   common::RunPrintingFailure([&] {
-    const std::string content = MovieNamesText(movie_id);
-    WriteLoggedExport(OutputFileName(output_name, ".txt", "chapter names" + MovieTag(movie_id) + ".txt"), content,
-                      movie_id, "names");
+    const std::string content = MovieNamesText(database, movie_id);
+    WriteLoggedExport(database, OutputFileName(output_name, ".txt", "chapter names" + MovieTag(movie_id) + ".txt"),
+                      content, movie_id, "names");
   });
 }
 

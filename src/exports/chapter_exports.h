@@ -3,7 +3,8 @@
 // exports), the whole file's content built in memory, the file written, then for a
 // database export one row in the activity log. Each export catches its own errors and
 // prints the message as one line; the steps after a failure are not done, so no log row
-// is written for a file that was not.
+// is written for a file that was not. The database exports run on the run's database
+// context, `database`; a Matroska export draws its UIDs from the run's sequence, `uids`.
 #pragma once
 
 #include <functional>
@@ -11,14 +12,16 @@
 #include <string_view>
 
 #include "chapters/chapter_time_list.h"
+#include "chapters/chapter_uid.h"
+#include "db/database_context.h"
 #include "exports/output_file.h"
 
 namespace exports {
 
 // Reads the disc's chapter list, builds the whole file and only then writes it, without
 // names. Nothing is printed on success.
-void ExportDiscChapters(ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
-                        const std::string& output_name);
+void ExportDiscChapters(chapters::ChapterUidSequence& uids, ChapterFileFormat format,
+                        const std::function<chapters::ChapterTimeList()>& read_list, const std::string& output_name);
 
 // The login a named export runs under and the movie whose names it takes: the values of
 // "--user=" and "--pass=" in UTF-8, and "--mid=" as typed (already checked).
@@ -32,16 +35,18 @@ struct Credentials {
 // chapter list with the movie's names: OGG takes the names before it reads the list, XML
 // reads the list and then takes the names and the language. After the file, one log row
 // "fid=<movie>:down>CLI:<disc>>ogg" or "...>xml" (disc "BD" or "DVD").
-void ExportDiscChaptersNamed(ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
+void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUidSequence& uids,
+                             ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
                              const std::string& output_name, const Credentials& credentials, std::string_view disc);
 
 // The exports straight from the chapter database; each needs an open context and a
 // logged-in user and logs "fid=<movie number>:down>CLI:<form>" after its file.
 // OGG chapter text of the first edition: <output>.txt or "chapter file OGG mid=<movie>.txt"; form "ogg".
-void ExportMovieOgg(const std::string& movie_id, const std::string& output_name);
+void ExportMovieOgg(db::DatabaseContext& database, const std::string& movie_id, const std::string& output_name);
 // Matroska XML of every edition: <output>.xml or "chapter file matroska mid=<movie>.xml"; form "xml".
-void ExportMovieXml(const std::string& movie_id, const std::string& output_name);
+void ExportMovieXml(db::DatabaseContext& database, chapters::ChapterUidSequence& uids, const std::string& movie_id,
+                    const std::string& output_name);
 // The names list: <output>.txt or "chapter names mid=<movie>.txt"; form "names".
-void ExportMovieNames(const std::string& movie_id, const std::string& output_name);
+void ExportMovieNames(db::DatabaseContext& database, const std::string& movie_id, const std::string& output_name);
 
 }  // namespace exports

@@ -33,23 +33,24 @@ std::string OggStartTime(const ChapterRow& row, int number) {
 
 }  // namespace
 
-chapters::ChapterDocument MovieChapterDocument(const std::string& movie_id) {
+chapters::ChapterDocument MovieChapterDocument(db::DatabaseContext& database, chapters::ChapterUidSequence& uids,
+                                               const std::string& movie_id) {
   chapters::ChapterDocument document;
-  const std::string language = db::GetMovieLanguage(movie_id);
+  const std::string language = db::GetMovieLanguage(database, movie_id);
 
   db::EditionCounter editions;
   chapters::XmlElement* edition = nullptr;
-  for (const ChapterRow& row : db::ReadChapterRows(ChapterColumns::kAll, movie_id)) {
+  for (const ChapterRow& row : db::ReadChapterRows(database, ChapterColumns::kAll, movie_id)) {
     const bool ordered = row.ordered.Integer() == 1;
     // Rows numbered below 1 before any edition form an edition of their own rather than
     // having none to belong to.
     const bool begins_edition = editions.Begins(row.edition.Integer());
     if (begins_edition || edition == nullptr) {
-      edition = &chapters::AddEdition(document);
+      edition = &chapters::AddEdition(document, uids);
       if (ordered) edition->AddText("EditionFlagOrdered", "1");
     }
     chapters::XmlElement& atom = edition->AddChild("ChapterAtom");
-    atom.AddText("ChapterUID", chapters::NewChapterUID());
+    atom.AddText("ChapterUID", uids.Next());
     atom.AddText("ChapterTimeStart", chapters::StoredTimecodeForXml(row.start.Text()));
     if (ordered) atom.AddText("ChapterTimeEnd", chapters::StoredTimecodeForXml(row.end.Text()));
     atom.AddText("ChapterFlagHidden", row.hidden.Text());
@@ -64,11 +65,11 @@ chapters::ChapterDocument MovieChapterDocument(const std::string& movie_id) {
   return document;
 }
 
-std::vector<chapters::OggChapter> MovieOggChapters(const std::string& movie_id) {
+std::vector<chapters::OggChapter> MovieOggChapters(db::DatabaseContext& database, const std::string& movie_id) {
   std::vector<chapters::OggChapter> result;
   // A chapter's number counts the rows before it less those hidden with 1.
   int number = 0;
-  for (const ChapterRow& row : db::ReadChapterRows(ChapterColumns::kOggStart, movie_id)) {
+  for (const ChapterRow& row : db::ReadChapterRows(database, ChapterColumns::kOggStart, movie_id)) {
     if (row.edition.Integer() == 2) break;
     const std::int32_t hidden = row.hidden.Integer();
     if (hidden == 0) {
@@ -79,13 +80,13 @@ std::vector<chapters::OggChapter> MovieOggChapters(const std::string& movie_id) 
   return result;
 }
 
-std::string MovieNamesText(const std::string& movie_id) {
+std::string MovieNamesText(db::DatabaseContext& database, const std::string& movie_id) {
   std::vector<std::string> lines;
   db::EditionCounter editions;
   // Where the heading of edition 1 stands: the first line, unless rows numbered below 1
   // came before it with visible names.
   std::size_t first_heading = 0;
-  for (const ChapterRow& row : db::ReadChapterRows(ChapterColumns::kNames, movie_id)) {
+  for (const ChapterRow& row : db::ReadChapterRows(database, ChapterColumns::kNames, movie_id)) {
     if (editions.Begins(row.edition.Integer())) {
       if (editions.count() > 1) lines.emplace_back();
       if (editions.count() == 1) first_heading = lines.size();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chapters/chapter_document.h"
+#include "chapters/chapter_uid.h"
 #include "chapters/ogg_chapters.h"
 #include "chapters/timecode.h"
 #include "fixtures/ifo_builder.h"
@@ -161,7 +162,8 @@ TEST_F(ConsumerTest, ReadsOurOggNumbersFromTenAndAHundredOn) {
 TEST_F(ConsumerTest, ReadsOurChapterXmlWithNames) {
   chapters::ChapterTimeList list = {"00:00:00.000000000", "00:05:00.040000000", "01:49:58.123456789",
                                     std::string(chapters::kShortChapterNotice)};
-  chapters::ChapterDocument document = chapters::BuildChapterXmlWithNames(list, {"Intro", kUmlautName}, "ger");
+  chapters::ChapterUidSequence uids;
+  chapters::ChapterDocument document = chapters::BuildChapterXmlWithNames(list, {"Intro", kUmlautName}, "ger", uids);
   test_support::WriteFile(dir_ / "chapters.xml", chapters::SerialiseChapterXml(document));
 
   std::string read_back = MuxAndExtract("chapters.xml", false);
@@ -179,8 +181,9 @@ TEST_F(ConsumerTest, ReadsOurChapterXmlWithNames) {
 // The database export's shape: two editions, the first ordered with end times and a
 // hidden chapter without display.
 TEST_F(ConsumerTest, ReadsOurDatabaseStyleDocument) {
+  chapters::ChapterUidSequence uids;
   chapters::ChapterDocument document;
-  chapters::XmlElement& first = chapters::AddEdition(document);
+  chapters::XmlElement& first = chapters::AddEdition(document, uids);
   first.AddText("EditionFlagOrdered", "1");
   struct Row {
     const char* uid;
@@ -203,7 +206,7 @@ TEST_F(ConsumerTest, ReadsOurDatabaseStyleDocument) {
   };
   add_atom(first, {"1000000000000000001", "00:00:00.000000000", "00:10:00.000000000", "0"});
   add_atom(first, {"1000000000000000002", "00:10:00.000000000", "00:20:00.000000000", "1"});
-  add_atom(chapters::AddEdition(document), {"1000000000000000003", "00:00:01.500000000", nullptr, "0"});
+  add_atom(chapters::AddEdition(document, uids), {"1000000000000000003", "00:00:01.500000000", nullptr, "0"});
   test_support::WriteFile(dir_ / "database.xml", chapters::SerialiseChapterXml(document));
 
   std::vector<std::string> editions = ElementTexts(MuxAndExtract("database.xml", false), "EditionEntry");

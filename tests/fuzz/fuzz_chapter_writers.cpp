@@ -9,6 +9,7 @@
 
 #include "chapters/chapter_document.h"
 #include "chapters/chapter_time_list.h"
+#include "chapters/chapter_uid.h"
 #include "chapters/ogg_chapters.h"
 #include "chapters/timecode.h"
 #include "common/error.h"
@@ -70,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(lines == 2 * ogg.size(), "two lines per chapter", text);
 
   try {
-    const std::string xml = chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language));
+    chapters::ChapterUidSequence uids;
+    const std::string xml =
+        chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language, uids));
     fuzz::Check(IsXmlText(xml), "only characters XML allows", xml);
   } catch (const common::Error& error) {
     fuzz::Check(std::string(error.what()) == "Illegal character", "only the illegal-character error", error.what());

@@ -18,12 +18,12 @@ constexpr std::string_view kLongNames[] = {"user", "pass", "mid",   "range",    
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  app::SetParameters(fuzz::Pieces(data, size, kMostParameters));
-  const std::string error = app::ValidateOptions(app::kShortOptions, app::kLongOptions);
+  const app::CommandLine line(fuzz::Pieces(data, size, kMostParameters));
+  const std::string error = app::ValidateOptions(line, app::kShortOptions, app::kLongOptions);
   if (error.empty()) {
     // Every long option that passed is a name of the list, with its value when it takes one.
-    for (int i = 1; i <= app::ParameterCount(); ++i) {
-      const std::string parameter = app::Parameter(i);
+    for (int i = 1; i <= line.ParameterCount(); ++i) {
+      const std::string parameter = line.Parameter(i);
       if (!common::StartsWith(parameter, "--")) continue;
       const std::string name = parameter.substr(2, parameter.find('=') - 2);
       bool listed = false;
@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (std::string_view name : kLongNames) {
-    const bool present = app::OptionPresent(name);
-    fuzz::Check(present || app::OptionValue(name).empty(), "an absent option has no value", name);
+    const bool present = app::OptionPresent(line, name);
+    fuzz::Check(present || app::OptionValue(line, name).empty(), "an absent option has no value", name);
   }
-  app::OptionPresent('h', "help");
-  app::OptionPresent('a', "anleitung");
+  app::OptionPresent(line, 'h', "help");
+  app::OptionPresent(line, 'a', "anleitung");
   return 0;
 }

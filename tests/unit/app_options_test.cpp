@@ -10,8 +10,7 @@ namespace app {
 namespace {
 
 std::string Validate(std::vector<std::string> parameters) {
-  SetParameters(std::move(parameters));
-  return ValidateOptions(kShortOptions, kLongOptions);
+  return ValidateOptions(CommandLine(std::move(parameters)), kShortOptions, kLongOptions);
 }
 
 TEST(ValidateOptions, ErrorTexts) {
@@ -52,50 +51,45 @@ TEST(ValidateOptions, ErrorTexts) {
 }
 
 TEST(OptionLookup, NamesAndValues) {
-  SetParameters({"-h", "--ogg=a.txt", "--title=a=b", "-ha", "--user=", "--xml"});
-  EXPECT_TRUE(OptionPresent('h', "help"));
-  EXPECT_TRUE(OptionPresent("ogg"));
-  EXPECT_EQ(OptionValue("ogg"), "a.txt");
-  EXPECT_EQ(OptionValue("title"), "a=b");         // everything after the first "="
-  EXPECT_FALSE(OptionPresent('a', "anleitung"));  // "-ha" names nothing
-  EXPECT_TRUE(OptionPresent("user"));
-  EXPECT_EQ(OptionValue("user"), "");
-  EXPECT_TRUE(OptionPresent("xml"));
-  EXPECT_EQ(OptionValue("xml"), "");  // no "=": empty value
-  EXPECT_EQ(OptionValue("mid"), "");  // absent
-  EXPECT_FALSE(OptionPresent("ogg=a.txt"));
+  const CommandLine line({"-h", "--ogg=a.txt", "--title=a=b", "-ha", "--user=", "--xml"});
+  EXPECT_TRUE(OptionPresent(line, 'h', "help"));
+  EXPECT_TRUE(OptionPresent(line, "ogg"));
+  EXPECT_EQ(OptionValue(line, "ogg"), "a.txt");
+  EXPECT_EQ(OptionValue(line, "title"), "a=b");         // everything after the first "="
+  EXPECT_FALSE(OptionPresent(line, 'a', "anleitung"));  // "-ha" names nothing
+  EXPECT_TRUE(OptionPresent(line, "user"));
+  EXPECT_EQ(OptionValue(line, "user"), "");
+  EXPECT_TRUE(OptionPresent(line, "xml"));
+  EXPECT_EQ(OptionValue(line, "xml"), "");  // no "=": empty value
+  EXPECT_EQ(OptionValue(line, "mid"), "");  // absent
+  EXPECT_FALSE(OptionPresent(line, "ogg=a.txt"));
 }
 
 TEST(OptionLookup, LaterParameterWins) {
-  SetParameters({"--mid=1", "--mid=2"});
-  EXPECT_EQ(OptionValue("mid"), "2");
-  SetParameters({"--help", "x"});
-  EXPECT_TRUE(OptionPresent('h', "help"));
-  SetParameters({"--helpme"});
-  EXPECT_FALSE(OptionPresent('h', "help"));
+  EXPECT_EQ(OptionValue(CommandLine({"--mid=1", "--mid=2"}), "mid"), "2");
+  EXPECT_TRUE(OptionPresent(CommandLine({"--help", "x"}), 'h', "help"));
+  EXPECT_FALSE(OptionPresent(CommandLine({"--helpme"}), 'h', "help"));
 }
 
 TEST(OptionLookup, ShortFormTakesTheNextParameterAsValue) {
-  SetParameters({"-ogg", "film", "-mid", "-5"});
-  EXPECT_EQ(OptionValue("ogg"), "film");
-  EXPECT_EQ(OptionValue("mid"), "");
+  const CommandLine line({"-ogg", "film", "-mid", "-5"});
+  EXPECT_EQ(OptionValue(line, "ogg"), "film");
+  EXPECT_EQ(OptionValue(line, "mid"), "");
 }
 
 TEST(ParameterChecks, PositionsAndMessages) {
-  SetParameters({"D:", "00800", "--ogg=", "--user=a", "--pass=b", "--mid="});
-  EXPECT_TRUE(CheckNamedExportParameters());
-  SetParameters({"D:", "00800", "--ogg=", "--user=a", "--mid=5", "--pass=b"});
+  EXPECT_TRUE(CheckNamedExportParameters(CommandLine({"D:", "00800", "--ogg=", "--user=a", "--pass=b", "--mid="})));
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(CheckNamedExportParameters());
+  EXPECT_FALSE(CheckNamedExportParameters(CommandLine({"D:", "00800", "--ogg=", "--user=a", "--mid=5", "--pass=b"})));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "5. parameter not found or invalid.\r\n");
 }
 
 TEST(CommandLine, ParametersBeyondTheLastReadEmpty) {
-  SetParameters({"a"});
-  EXPECT_EQ(ParameterCount(), 1);
-  EXPECT_EQ(Parameter(1), "a");
-  EXPECT_EQ(Parameter(2), "");
-  EXPECT_EQ(Parameter(0), "");
+  const CommandLine line({"a"});
+  EXPECT_EQ(line.ParameterCount(), 1);
+  EXPECT_EQ(line.Parameter(1), "a");
+  EXPECT_EQ(line.Parameter(2), "");
+  EXPECT_EQ(line.Parameter(0), "");
 }
 
 }  // namespace

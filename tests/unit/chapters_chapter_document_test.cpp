@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "chapters/chapter_document.h"
+#include "chapters/chapter_uid.h"
 #include "common/error.h"
 #include "support/error_of.h"
 #include "support/test_files.h"
@@ -17,7 +18,7 @@ constexpr char kHead[] =
 
 std::string NoticeText() { return std::string(kShortChapterNotice); }
 
-// The UIDs come from the run's generator, so expected texts take them from the tree.
+// The UIDs come from the sequence handed to the builders; expected texts take them from the tree.
 const std::string& Uid(const XmlElement& element) {
   EXPECT_EQ(element.children.at(0).name.substr(element.children.at(0).name.size() - 3), "UID");
   return *element.children.at(0).text;
@@ -30,7 +31,8 @@ std::vector<std::string> ChildNames(const XmlElement& element) {
 }
 
 TEST(ChapterDocument, OneChapterExactBytes) {
-  ChapterDocument document = BuildChapterXml({"00:00:00.000000000"});
+  ChapterUidSequence uids;
+  ChapterDocument document = BuildChapterXml({"00:00:00.000000000"}, uids);
   const XmlElement& edition = document.chapters.children.at(0);
   const XmlElement& atom = edition.children.at(3);
   EXPECT_EQ(Uid(edition).size(), 19u);
@@ -57,7 +59,8 @@ TEST(ChapterDocument, OneChapterExactBytes) {
 }
 
 TEST(ChapterDocument, NoticeOnlyGivesAnEditionWithoutAtoms) {
-  ChapterDocument document = BuildChapterXml({NoticeText()});
+  ChapterUidSequence uids;
+  ChapterDocument document = BuildChapterXml({NoticeText()}, uids);
   const XmlElement& edition = document.chapters.children.at(0);
   EXPECT_EQ(SerialiseChapterXml(document), std::string(kHead) +
                                                "<Chapters>\r\n"
@@ -72,11 +75,12 @@ TEST(ChapterDocument, NoticeOnlyGivesAnEditionWithoutAtoms) {
 }
 
 TEST(ChapterDocument, NamesByPositionWhileTheListLasts) {
+  ChapterUidSequence uids;
   ChapterTimeList list = {"00:00:00.000000000", "00:01:00.000000000", NoticeText(),
                           "00:03:00.000000000", "00:04:00.000000000", "00:05:00.000000000"};
   // Position 2 is the notice: its name goes with it; positions 4 and 5 have none.
   std::vector<std::string> names = {"Intro", "Zwei", "Lost", "Vier"};
-  ChapterDocument document = BuildChapterXmlWithNames(list, names, "ger");
+  ChapterDocument document = BuildChapterXmlWithNames(list, names, "ger", uids);
   const XmlElement& edition = document.chapters.children.at(0);
   ASSERT_EQ(edition.children.size(), 3u + 5u);
 
@@ -151,13 +155,14 @@ TEST(ChapterDocument, TextEscapesAndUtf8) {
 }
 
 TEST(ChapterDocument, NamesKeepCharactersTheSystemCodePageLacks) {
+  ChapterUidSequence uids;
   std::string saved = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.iso88591") == nullptr) GTEST_SKIP() << "no Latin-1 locale";
   // Latin-1 has the umlaut but no euro sign: the document keeps both all the same.
   ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"},
                                                       {"\xC3\x9C"
                                                        "ber 5 \xE2\x82\xAC"},
-                                                      "g\xE2\x82\xAC");
+                                                      "g\xE2\x82\xAC", uids);
   std::setlocale(LC_ALL, saved.c_str());
   const XmlElement& display = document.chapters.children.at(0).children.at(3).children.at(4);
   EXPECT_EQ(display.children.at(0).text,
@@ -169,11 +174,12 @@ TEST(ChapterDocument, NamesKeepCharactersTheSystemCodePageLacks) {
 // The database export's layout: several editions, ordered ones with end times, hidden
 // chapters without display, and a movie without rows.
 TEST(ChapterDocument, DatabaseStyleDocument) {
+  ChapterUidSequence uids;
   ChapterDocument empty;
   EXPECT_EQ(SerialiseChapterXml(empty), std::string(kHead) + "<Chapters/>\r\n");
 
   ChapterDocument document;
-  XmlElement& first = AddEdition(document);
+  XmlElement& first = AddEdition(document, uids);
   first.AddText("EditionFlagOrdered", "1");
   XmlElement& atom = first.AddChild("ChapterAtom");
   atom.AddText("ChapterUID", "1111111111111111111");
@@ -181,7 +187,7 @@ TEST(ChapterDocument, DatabaseStyleDocument) {
   atom.AddText("ChapterTimeEnd", "");
   atom.AddText("ChapterFlagHidden", "1");
   atom.AddText("ChapterFlagEnabled", "1");
-  XmlElement& second = AddEdition(document);
+  XmlElement& second = AddEdition(document, uids);
   second.AddChild("ChapterAtom").AddChild("ChapterDisplay");  // no children: empty-element tag
   ASSERT_EQ(document.chapters.children.size(), 2u);
   const std::string& first_uid = Uid(document.chapters.children[0]);
@@ -219,12 +225,13 @@ TEST(ChapterDocument, DatabaseStyleDocument) {
 
 // A control character fails the whole document, before an export has anything to write.
 TEST(ChapterDocument, IllegalCharacterFailsTheDocument) {
+  ChapterUidSequence uids;
   const std::string illegal[] = {std::string(1, '\0'), "\x01", "a\vb", "\x1B[0m", "x\x1F",
                                  // code points XML does not allow: U+FFFE, U+FFFF, lone surrogates
                                  "a\xEF\xBF\xBE", "\xEF\xBF\xBFz", "\xED\xA0\x80", "\xED\xBF\xBF"};
   for (const std::string& text : illegal) {
     SCOPED_TRACE(testing::PrintToString(text));
-    ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"}, {text}, "eng");
+    ChapterDocument document = BuildChapterXmlWithNames({"00:00:00.000000000"}, {text}, "eng", uids);
     EXPECT_EQ(test_support::ErrorOf([&] { SerialiseChapterXml(document); }), "Illegal character");
   }
 }
@@ -232,17 +239,18 @@ TEST(ChapterDocument, IllegalCharacterFailsTheDocument) {
 // The failure's cause names the chapter (counted from 1 in its edition, the edition only
 // when there are several), the element and the character.
 TEST(ChapterDocument, IllegalCharacterCauseNamesTheChapter) {
+  ChapterUidSequence uids;
   ChapterDocument three = BuildChapterXmlWithNames({"00:00:00.000000000", "00:01:00.000000000", "00:02:00.000000000"},
-                                                   {"One", "Two", "Three \x1B[0m"}, "eng");
+                                                   {"One", "Two", "Three \x1B[0m"}, "eng", uids);
   EXPECT_EQ(test_support::CauseOf([&] { SerialiseChapterXml(three); }), "chapter 3 name holds control character 0x1B");
   ChapterDocument editions;
-  AddEdition(editions).AddChild("ChapterAtom").AddText("ChapterTimeStart", "00:00:00.000000000");
-  XmlElement& second = AddEdition(editions);
+  AddEdition(editions, uids).AddChild("ChapterAtom").AddText("ChapterTimeStart", "00:00:00.000000000");
+  XmlElement& second = AddEdition(editions, uids);
   second.AddChild("ChapterAtom").AddText("ChapterTimeStart", "00:00:00.000000000");
   second.AddChild("ChapterAtom").AddText("ChapterTimeStart", "00:01:00\x01");
   EXPECT_EQ(test_support::CauseOf([&] { SerialiseChapterXml(editions); }),
             "edition 2 chapter 2 start time holds control character 0x01");
-  ChapterDocument surrogate = BuildChapterXmlWithNames({"00:00:00.000000000"}, {"a\xEF\xBF\xBE"}, "eng");
+  ChapterDocument surrogate = BuildChapterXmlWithNames({"00:00:00.000000000"}, {"a\xEF\xBF\xBE"}, "eng", uids);
   EXPECT_EQ(test_support::CauseOf([&] { SerialiseChapterXml(surrogate); }),
             "chapter 1 name holds U+FFFE, which XML does not allow");
 }

@@ -25,11 +25,13 @@ TEST(NewChapterUID, AlwaysNineteenDigitsWithoutLeadingZero) {
   }
 }
 
-TEST(NewChapterUID, ProcessWideGeneratorGoesOn) {
-  std::string first = NewChapterUID();
-  std::string second = NewChapterUID();
-  EXPECT_EQ(first.size(), 19u);
-  EXPECT_NE(first, second);
+// A run's sequence goes on from one document to the next, and every run's begins alike.
+TEST(ChapterUidSequence, GoesOnWithinARunAndBeginsAlikeInEach) {
+  ChapterUidSequence run;
+  EXPECT_EQ(run.Next(), "1067622006781518936");
+  EXPECT_EQ(run.Next(), "8329396959957945618");
+  EXPECT_EQ(run.Next(), "1032032389952365479");
+  EXPECT_EQ(ChapterUidSequence().Next(), "1067622006781518936");
 }
 
 }  // namespace
