@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/database_mode.h"
@@ -175,17 +177,21 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
                                     int count) {
   const std::int32_t title = common::ToIntegerOr(command_line_.Parameter(3), -1);
   switch (count) {
-    case kDiscListing:
-      dvd::ListDvdTitleSets(files, folder, WriteLine);
+    case kDiscListing: {
+      const std::vector<std::string> title_sets = dvd::FindTitleSets(files, folder);
+      common::RunPrintingFailure([&] { dvd::ListDvdTitleSets(files, title_sets, WriteLine); });
       break;
+    }
     case kDvdTitleSetListing:
-      dvd::ShowTitleSet(files, file_name, WriteLine);
+      if (!dvd::CheckIfoFile(files, file_name, WriteLine)) return;
+      common::RunPrintingFailure([&] { dvd::ShowTitleSet(files, file_name, WriteLine); });
       break;
     case kDvdTitleListing:
-      dvd::ShowDvdTitleChapters(files, file_name, title, WriteLine);
+      if (!dvd::CheckIfoFile(files, file_name, WriteLine) || !dvd::CheckTitleNumber(title, WriteLine)) return;
+      common::RunPrintingFailure([&] { dvd::ShowDvdTitleChapters(files, file_name, title, WriteLine); });
       break;
     case kDvdExport: {
-      if (!dvd::CheckIfoFile(files, file_name) || !dvd::CheckTitleNumber(title)) return;
+      if (!dvd::CheckIfoFile(files, file_name, WriteLine) || !dvd::CheckTitleNumber(title, WriteLine)) return;
       if (const auto format = RequestedFormat(command_line_.Parameter(kDvdExport))) {
         exports::ExportDiscChapters(uids_, *format, ReadDvdTitle(files, file_name, title),
                                     OutputName(command_line_, *format));
@@ -193,7 +199,10 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
       break;
     }
     case kDvdNamedExport: {
-      if (!dvd::CheckIfoFile(files, file_name) || !CheckMySqlLibrary() || !dvd::CheckTitleNumber(title)) return;
+      if (!dvd::CheckIfoFile(files, file_name, WriteLine) || !CheckMySqlLibrary() ||
+          !dvd::CheckTitleNumber(title, WriteLine)) {
+        return;
+      }
       const auto format = RequestedFormat(command_line_.Parameter(kDvdExport));
       const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
@@ -214,7 +223,7 @@ void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::st
       bluray::ShowPlaylist(files, file_name, WriteLine);
       break;
     case kBlurayExport:
-      if (!bluray::CheckPlaylistFile(files, file_name)) return;
+      if (!bluray::CheckPlaylistFile(files, file_name, WriteLine)) return;
       if (format) {
         exports::ExportDiscChapters(uids_, *format, ReadPlaylist(files, file_name), OutputName(command_line_, *format));
       }

@@ -74,7 +74,7 @@ void RunDatabaseWork(db::DatabaseContext& database, chapters::ChapterUidSequence
                      const MovieRequest& request) {
   if (!CheckValue(value, work)) return;
   common::RunPrintingFailure("error: ", [&] {
-    if (!db::OpenAndLogIn(database, user, password)) return;
+    if (!db::OpenAndLogIn(database, user, password, WriteLine)) return;
     switch (work) {
       case DatabaseWork::kTitle:
         db::ListMoviesByTitle(database, value, WriteLine);

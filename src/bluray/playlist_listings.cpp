@@ -53,14 +53,14 @@ void ListPlaylists(const io::DiscFiles& files, const std::string& folder, const 
   }
 }
 
-bool CheckPlaylistFile(const io::DiscFiles& files, const std::string& playlist_path) {
+bool CheckPlaylistFile(const io::DiscFiles& files, const std::string& playlist_path, const common::LineOut& out) {
   if (files.FileExists(playlist_path)) return true;
-  common::WriteLine("The MPLS parameter is invalid.");
+  out("The MPLS parameter is invalid.");
   return false;
 }
 
 void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path, const common::LineOut& out) {
-  if (!CheckPlaylistFile(files, playlist_path)) return;
+  if (!CheckPlaylistFile(files, playlist_path, out)) return;
   for (const std::string& entry : ReadPlaylistChapters(files, playlist_path)) out(entry);
 }
 

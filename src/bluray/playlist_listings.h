@@ -15,7 +15,7 @@ void ListPlaylists(const io::DiscFiles& files, const std::string& folder, const 
 void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path, const common::LineOut& out);
 
 // The check of the playlist parameter, shared by the listing and the exports: true when
-// the playlist file exists; otherwise prints "The MPLS parameter is invalid.".
-bool CheckPlaylistFile(const io::DiscFiles& files, const std::string& playlist_path);
+// the playlist file exists; otherwise hands "The MPLS parameter is invalid." to `out`.
+bool CheckPlaylistFile(const io::DiscFiles& files, const std::string& playlist_path, const common::LineOut& out);
 
 }  // namespace bluray

@@ -47,9 +47,10 @@ bool LoginUser(DatabaseContext& database, const std::string& user_name, const st
   return true;
 }
 
-bool OpenAndLogIn(DatabaseContext& database, const std::string& user_name, const std::string& password) {
+bool OpenAndLogIn(DatabaseContext& database, const std::string& user_name, const std::string& password,
+                  const common::LineOut& out) {
   if (database.Open(user_name, password) && LoginUser(database, user_name, password)) return true;
-  common::WriteLine("The user or password is incorrect.");
+  out("The user or password is incorrect.");
   return false;
 }
 

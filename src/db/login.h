@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/console.h"
 #include "db/database_context.h"
 
 namespace db {
@@ -15,9 +16,10 @@ namespace db {
 // context; database errors are raised.
 bool LoginUser(DatabaseContext& database, const std::string& user_name, const std::string& password);
 
-// Opens the context and logs the user in (LoginUser); when no single user matches, prints
-// "The user or password is incorrect." and returns false. Database errors are raised.
-bool OpenAndLogIn(DatabaseContext& database, const std::string& user_name, const std::string& password);
+// Opens the context and logs the user in (LoginUser); when no single user matches, hands
+// "The user or password is incorrect." to `out` and returns false. Database errors are raised.
+bool OpenAndLogIn(DatabaseContext& database, const std::string& user_name, const std::string& password,
+                  const common::LineOut& out);
 
 // Inserts one row into `logs` (the logged-in user's uid, the local date "yyyy-mm-dd", the
 // local long time, the text "fid=<movie number>:down>CLI:<form>") and commits it. The form

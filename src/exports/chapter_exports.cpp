@@ -48,7 +48,7 @@ void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUid
                              const std::string& output_name, const Credentials& credentials, std::string_view disc) {
   common::RunPrintingFailure([&] {
     const std::string& movie_id = credentials.movie_id;
-    if (!db::OpenAndLogIn(database, credentials.user, credentials.password)) return;
+    if (!db::OpenAndLogIn(database, credentials.user, credentials.password, common::WriteLine)) return;
     const std::string file_name = ChapterFileName(format, output_name, MovieTag(movie_id));
     if (format == ChapterFileFormat::kOgg) {
       const std::vector<std::string> names = db::GetChapterNames(database, movie_id);

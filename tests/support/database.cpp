@@ -70,7 +70,7 @@ std::string TestServerFolder() {
   return std::filesystem::exists(folder + "/sock") ? folder : "";
 }
 
-bool DatabaseRequired() { return std::filesystem::exists(TESSELLA_TEST_SERVICES_DIR); }
+bool DatabaseRequired() { return std::filesystem::exists(ServiceFolder("server")); }
 
 std::string ChapterSchema(const std::string& server_folder) {
   static std::map<std::string, std::string> known;

@@ -21,8 +21,9 @@ std::string ServiceFolder(const char* service);
 // The folder of the test run's server; empty when it is not running.
 std::string TestServerFolder();
 
-// True when ctest has set up the services of this build: a missing server then fails
-// the tests that need it (a test program run by hand, without ctest, skips them).
+// True when ctest has set up the server of this build (its folder is there): a server
+// that is not running then fails the tests that need it (a test program run by hand,
+// without ctest, skips them).
 bool DatabaseRequired();
 
 // Skips the current test when the run has no server, or fails it when one is required.
