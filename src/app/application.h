@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "chapters/chapter_uid.h"
+#include "common/console.h"
 #include "db/database_context.h"
 #include "io/disc_files.h"
 
@@ -17,7 +18,8 @@ namespace app {
 
 class TtessellaPilotCLI {
  public:
-  explicit TtessellaPilotCLI(CommandLine command_line) : command_line_(std::move(command_line)) {}
+  explicit TtessellaPilotCLI(CommandLine command_line)
+      : command_line_(std::move(command_line)), database_(common::WriteCause) {}
 
   // Runs RunCommandLine until the stop flag is set (once); an exception escaping it is
   // reported and also stops the run.

@@ -37,6 +37,8 @@ struct DatabaseContext::Connection {
   // Spreads the start in the server list and the waits, so that a crowd of programs does
   // not knock in step; seeded by the first Open.
   std::mt19937 random;
+  // Where the notices of a long wait for busy servers go.
+  common::LineOut wait_notice;
 };
 
 namespace {
@@ -227,15 +229,14 @@ class ConnectFailures {
   std::string Cause() const { return "cannot connect to the chapter database: " + Summary(); }
   // While a person watches standard error: one line every few seconds once the wait for
   // busy servers is longer than a moment.
-  void NoticeWait(std::chrono::milliseconds spent) {
+  void NoticeWait(std::chrono::milliseconds spent, const common::LineOut& notice) {
     constexpr std::chrono::seconds kQuiet{2};
     constexpr std::chrono::seconds kEvery{5};
     if (spent < kQuiet || (noticed_ && spent < last_notice_ + kEvery) || !platform::StderrIsTerminal()) return;
     noticed_ = true;
     last_notice_ = spent;
-    common::WriteCause("waiting for the chapter database, " +
-                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(spent).count()) +
-                       " s so far: " + Summary());
+    notice("waiting for the chapter database, " +
+           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(spent).count()) + " s so far: " + Summary());
   }
 
  private:
@@ -303,8 +304,9 @@ unsigned ConnectContext(Connection& context, ConnectFailures& failures, bool rec
     return {};
   };
   const ConnectPatience patience{kConnectBudget, reconnect ? kConnectBudget : kNotThereBudget};
-  const ConnectResult result = ConnectWithRetries(context.servers, attempt, patience, context.random,
-                                                  [&](std::chrono::milliseconds spent) { failures.NoticeWait(spent); });
+  const ConnectResult result =
+      ConnectWithRetries(context.servers, attempt, patience, context.random,
+                         [&](std::chrono::milliseconds spent) { failures.NoticeWait(spent, context.wait_notice); });
   context.connected = result.connected;
   return result.connected ? 0 : result.last_error;
 }
@@ -370,7 +372,9 @@ void KeepUntilTheProcessEnds(MYSQL* handle) {
 
 }  // namespace
 
-DatabaseContext::DatabaseContext() : connection_(std::make_unique<Connection>()) {}
+DatabaseContext::DatabaseContext(common::LineOut wait_notice) : connection_(std::make_unique<Connection>()) {
+  connection_->wait_notice = std::move(wait_notice);
+}
 
 // The connection is left open: it ends with the process, so nothing of it is rolled back or
 // sent at the end of the run.

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/console.h"
+
 namespace db {
 
 // The result of a statement: every row in memory, values by column name. The rows are
@@ -88,7 +90,9 @@ using CommitCheck = std::function<std::string(unsigned long long row_id)>;
 
 class DatabaseContext {
  public:
-  DatabaseContext();
+  // `wait_notice` takes the lines that say, while a person watches standard error, that
+  // the connect waits for busy servers (app gives it the standard error printer).
+  explicit DatabaseContext(common::LineOut wait_notice);
   ~DatabaseContext();
   DatabaseContext(const DatabaseContext&) = delete;
   DatabaseContext& operator=(const DatabaseContext&) = delete;
