@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_forms.h"
 #include "app/command_line.h"
 #include "app/database_mode.h"
 #include "app/disc_path.h"
@@ -99,6 +100,7 @@ void ReportException(const std::exception& error, unsigned address) {
   // The line break after the address is the report's own; the message's are not.
   std::string text = std::string("exception at ") + hex + ":\n" + common::Printable(message);
   common::WriteLineAsIs(common::FirstCharacters(text, kReportLimit));
+  common::NoteFailure();
   common::WriteCauseOf(error);
 }
 
@@ -146,13 +148,17 @@ void TtessellaPilotCLI::RunDatabaseMode() {
     value = OptionValue(command_line_, "range");
     work = DatabaseWork::kRange;
   }
-  RunDatabaseWork(database_, uids_, credentials.user, credentials.password, value, work,
-                  ParseMovieRequest(SystemToUtf8(command_line_.Parameter(kDatabaseExportPosition))));
+  MovieRequest request = ParseMovieRequest(SystemToUtf8(command_line_.Parameter(kDatabaseExportPosition)));
+  if (request.kind == MovieRequest::Kind::kNothing) request.nothing_cause = ExplainMovieRequest(command_line_);
+  RunDatabaseWork(database_, uids_, credentials.user, credentials.password, value, work, request);
 }
 
 void TtessellaPilotCLI::RunDiscMode() {
   const std::string disc_path = SystemToUtf8(command_line_.Parameter(1));
-  if (!IsDrivePath(disc_path)) return;
+  if (!IsDrivePath(disc_path)) {
+    common::WriteCause(ExplainNoDiscPath(command_line_));
+    return;
+  }
   const int count = command_line_.ParameterCount();
   // Chosen once: an image file or drive, or the file system.
   const std::unique_ptr<io::DiscFiles> image = OpenDiscImage(disc_path);
@@ -160,22 +166,45 @@ void TtessellaPilotCLI::RunDiscMode() {
   const DiscStructure structure = DetectDiscStructure(files, disc_path);
   if (structure == DiscStructure::kDvd) {
     const std::string folder = ResolveDvdFolder(files, disc_path);
-    RunDvdCases(files, folder, ResolveDiscFile(files, folder, command_line_.Parameter(2) + ".IFO"), count);
+    RunDvdCases(files, folder, count);
   } else if (structure == DiscStructure::kBluray) {
     const std::string folder = ResolveBlurayFolder(files, disc_path);
     if (count == kDiscListing) {
       bluray::ListPlaylists(files, folder, WriteLine);
     } else {
-      RunBlurayCases(files, ResolveDiscFile(files, folder, command_line_.Parameter(2) + ".mpls"), count);
+      RunBlurayCases(files, folder, count);
     }
   } else {
-    WriteLine("No Bluray or DVD structure detected!");
+    common::WriteFailureLine("No Bluray or DVD structure detected!");
+    common::WriteCause(DescribeMissingStructure(files, disc_path, image != nullptr));
   }
 }
 
-void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::string& folder, const std::string& file_name,
-                                    int count) {
+bool TtessellaPilotCLI::CheckDiscFile(const io::DiscFiles& files, const std::string& folder,
+                                      const std::string& file_name, const std::string& extension) const {
+  const bool found = extension == ".IFO" ? dvd::CheckIfoFile(files, file_name, common::WriteFailureLine)
+                                         : bluray::CheckPlaylistFile(files, file_name, common::WriteFailureLine);
+  if (!found) common::WriteCause(DescribeMissingDiscFile(files, folder, command_line_.Parameter(2), extension));
+  return found;
+}
+
+bool TtessellaPilotCLI::CheckTitle(std::int32_t title) const {
+  if (dvd::CheckTitleNumber(title, common::WriteFailureLine)) return true;
+  common::WriteCause("parameter 3 \"" + SystemToUtf8(command_line_.Parameter(3)) +
+                     "\" is no title number: give a whole number from 1 up (the title set's listing shows them)");
+  return false;
+}
+
+std::optional<ChapterFileFormat> TtessellaPilotCLI::ExportChoice(int position) const {
+  const auto format = RequestedFormat(command_line_.Parameter(position));
+  if (!format) common::WriteCause(ExplainExportChoice(command_line_, position));
+  return format;
+}
+
+void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::string& folder, int count) {
+  const std::string file_name = ResolveDiscFile(files, folder, command_line_.Parameter(2) + ".IFO");
   const std::int32_t title = common::ToIntegerOr(command_line_.Parameter(3), -1);
+  const auto check_file = [&] { return CheckDiscFile(files, folder, file_name, ".IFO"); };
   switch (count) {
     case kDiscListing: {
       const std::vector<std::string> title_sets = dvd::FindTitleSets(files, folder);
@@ -183,27 +212,24 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
       break;
     }
     case kDvdTitleSetListing:
-      if (!dvd::CheckIfoFile(files, file_name, WriteLine)) return;
+      if (!check_file()) return;
       common::RunPrintingFailure([&] { dvd::ShowTitleSet(files, file_name, WriteLine); });
       break;
     case kDvdTitleListing:
-      if (!dvd::CheckIfoFile(files, file_name, WriteLine) || !dvd::CheckTitleNumber(title, WriteLine)) return;
+      if (!check_file() || !CheckTitle(title)) return;
       common::RunPrintingFailure([&] { dvd::ShowDvdTitleChapters(files, file_name, title, WriteLine); });
       break;
     case kDvdExport: {
-      if (!dvd::CheckIfoFile(files, file_name, WriteLine) || !dvd::CheckTitleNumber(title, WriteLine)) return;
-      if (const auto format = RequestedFormat(command_line_.Parameter(kDvdExport))) {
+      if (!check_file() || !CheckTitle(title)) return;
+      if (const auto format = ExportChoice(kDvdExport)) {
         exports::ExportDiscChapters(uids_, *format, ReadDvdTitle(files, file_name, title),
                                     OutputName(command_line_, *format));
       }
       break;
     }
     case kDvdNamedExport: {
-      if (!dvd::CheckIfoFile(files, file_name, WriteLine) || !CheckMySqlLibrary() ||
-          !dvd::CheckTitleNumber(title, WriteLine)) {
-        return;
-      }
-      const auto format = RequestedFormat(command_line_.Parameter(kDvdExport));
+      if (!check_file() || !CheckMySqlLibrary() || !CheckTitle(title)) return;
+      const auto format = ExportChoice(kDvdExport);
       const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
         exports::ExportDiscChaptersNamed(database_, uids_, *format, ReadDvdTitle(files, file_name, title),
@@ -212,24 +238,27 @@ void TtessellaPilotCLI::RunDvdCases(const io::DiscFiles& files, const std::strin
       break;
     }
     default:
+      common::WriteCause(ExplainUnknownForm(true, command_line_));
       break;
   }
 }
 
-void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count) {
-  const auto format = RequestedFormat(command_line_.Parameter(kBlurayExport));
+void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::string& folder, int count) {
+  const std::string file_name = ResolveDiscFile(files, folder, command_line_.Parameter(2) + ".mpls");
   switch (count) {
     case kBlurayPlaylistListing:
+      if (!CheckDiscFile(files, folder, file_name, ".mpls")) return;
       bluray::ShowPlaylist(files, file_name, WriteLine);
       break;
     case kBlurayExport:
-      if (!bluray::CheckPlaylistFile(files, file_name, WriteLine)) return;
-      if (format) {
+      if (!CheckDiscFile(files, folder, file_name, ".mpls")) return;
+      if (const auto format = ExportChoice(kBlurayExport)) {
         exports::ExportDiscChapters(uids_, *format, ReadPlaylist(files, file_name), OutputName(command_line_, *format));
       }
       break;
     case kBlurayNamedExport: {
       if (!CheckMySqlLibrary() || !CheckNamedExportParameters(command_line_)) return;
+      const auto format = ExportChoice(kBlurayExport);
       const Credentials credentials = ReadCredentials(command_line_);
       if (format && CheckMovieId(credentials.movie_id)) {
         exports::ExportDiscChaptersNamed(database_, uids_, *format, ReadPlaylist(files, file_name),
@@ -238,6 +267,7 @@ void TtessellaPilotCLI::RunBlurayCases(const io::DiscFiles& files, const std::st
       break;
     }
     default:
+      common::WriteCause(ExplainUnknownForm(false, command_line_));
       break;
   }
 }

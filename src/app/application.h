@@ -4,7 +4,9 @@
 // chapter-UID sequence.
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "chapters/chapter_uid.h"
 #include "common/console.h"
 #include "db/database_context.h"
+#include "exports/output_file.h"
 #include "io/disc_files.h"
 
 namespace app {
@@ -19,7 +22,7 @@ namespace app {
 class TtessellaPilotCLI {
  public:
   explicit TtessellaPilotCLI(CommandLine command_line)
-      : command_line_(std::move(command_line)), database_(common::WriteCause) {}
+      : command_line_(std::move(command_line)), database_(common::WriteNotice) {}
 
   // Runs RunCommandLine until the stop flag is set (once); an exception escaping it is
   // reported and also stops the run.
@@ -31,8 +34,14 @@ class TtessellaPilotCLI {
  private:
   void RunDatabaseMode();
   void RunDiscMode();
-  void RunDvdCases(const io::DiscFiles& files, const std::string& folder, const std::string& file_name, int count);
-  void RunBlurayCases(const io::DiscFiles& files, const std::string& file_name, int count);
+  void RunDvdCases(const io::DiscFiles& files, const std::string& folder, int count);
+  void RunBlurayCases(const io::DiscFiles& files, const std::string& folder, int count);
+  // The checks of the disc cases: each prints its fixed failure lines and the cause.
+  bool CheckDiscFile(const io::DiscFiles& files, const std::string& folder, const std::string& file_name,
+                     const std::string& extension) const;
+  bool CheckTitle(std::int32_t title) const;
+  // The export the parameter at `position` asks for; nullopt (with the cause) for none.
+  std::optional<exports::ChapterFileFormat> ExportChoice(int position) const;
 
   const CommandLine command_line_;
   db::DatabaseContext database_;

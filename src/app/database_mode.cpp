@@ -24,11 +24,13 @@ bool IsPositiveInteger(const std::string& text) { return common::ToIntegerOr(tex
 // The value check that comes before any database work.
 bool CheckValue(const std::string& value, DatabaseWork work) {
   if (work == DatabaseWork::kTitle && value.size() < 2) {
-    WriteLine("The title must include at least 2 characters.");
+    common::WriteFailureLine("The title must include at least 2 characters.");
+    common::WriteCause("the title search needs at least 2 characters after --title=");
     return false;
   }
   if (work == DatabaseWork::kRange && !IsPositiveInteger(value)) {
-    WriteLine("The range must be an integer and greater than 0.");
+    common::WriteFailureLine("The range must be an integer and greater than 0.");
+    common::WriteCause("--range= takes the first movie number, a whole number from 1 up (--range=100)");
     return false;
   }
   if (work == DatabaseWork::kMovie) return CheckMovieId(value);
@@ -39,7 +41,7 @@ void RunMovieRequest(db::DatabaseContext& database, chapters::ChapterUidSequence
                      const MovieRequest& request) {
   switch (request.kind) {
     case MovieRequest::Kind::kInformation:
-      db::ShowMovieInfo(database, movie_id, WriteLine);
+      if (!db::ShowMovieInfo(database, movie_id, WriteLine)) common::WriteCause(exports::MovieNotFoundCause(movie_id));
       break;
     case MovieRequest::Kind::kOgg:
       exports::ExportMovieOgg(database, movie_id, request.output_name);
@@ -51,6 +53,7 @@ void RunMovieRequest(db::DatabaseContext& database, chapters::ChapterUidSequence
       exports::ExportMovieNames(database, movie_id, request.output_name);
       break;
     case MovieRequest::Kind::kNothing:
+      if (!request.nothing_cause.empty()) common::WriteCause(request.nothing_cause);
       break;
   }
 }
@@ -59,14 +62,14 @@ void RunMovieRequest(db::DatabaseContext& database, chapters::ChapterUidSequence
 
 MovieRequest ParseMovieRequest(const std::string& parameter) {
   using Kind = MovieRequest::Kind;
-  if (parameter.empty()) return {Kind::kInformation, {}};
-  if (StartsWith(parameter, kXmlOption)) return {Kind::kXml, parameter.substr(kXmlOption.size())};
-  if (StartsWith(parameter, kOggOption)) return {Kind::kOgg, parameter.substr(kOggOption.size())};
+  if (parameter.empty()) return {Kind::kInformation, {}, {}};
+  if (StartsWith(parameter, kXmlOption)) return {Kind::kXml, parameter.substr(kXmlOption.size()), {}};
+  if (StartsWith(parameter, kOggOption)) return {Kind::kOgg, parameter.substr(kOggOption.size()), {}};
   if (StartsWith(parameter, "--name")) {
     const bool named = parameter.size() > kNamesOption.size();
-    return {Kind::kNames, named ? parameter.substr(kNamesOption.size()) : std::string()};
+    return {Kind::kNames, named ? parameter.substr(kNamesOption.size()) : std::string(), {}};
   }
-  return {Kind::kNothing, {}};
+  return {Kind::kNothing, {}, {}};
 }
 
 void RunDatabaseWork(db::DatabaseContext& database, chapters::ChapterUidSequence& uids, const std::string& user,
@@ -74,7 +77,7 @@ void RunDatabaseWork(db::DatabaseContext& database, chapters::ChapterUidSequence
                      const MovieRequest& request) {
   if (!CheckValue(value, work)) return;
   common::RunPrintingFailure("error: ", [&] {
-    if (!db::OpenAndLogIn(database, user, password, WriteLine)) return;
+    if (!db::OpenAndLogIn(database, user, password, common::WriteFailureLine)) return;
     switch (work) {
       case DatabaseWork::kTitle:
         db::ListMoviesByTitle(database, value, WriteLine);

@@ -20,6 +20,8 @@ struct MovieRequest {
   enum class Kind { kInformation, kOgg, kXml, kNames, kNothing };
   Kind kind = Kind::kInformation;
   std::string output_name;
+  // For kNothing: why nothing is done, for standard error.
+  std::string nothing_cause;
 };
 
 // "" → information; "--ogg=NAME", "--xml=NAME" → that export; "--names=NAME" (any

@@ -1,5 +1,9 @@
 #include "app/disc_path.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "common/text.h"
 #include "io/udf_image.h"
 #include "platform/files.h"
 
@@ -21,7 +25,102 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+std::string AsciiUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The last component of a normalised path, without its separator.
+std::string LastComponent(const std::string& p) {
+  const std::string folder = p.substr(0, p.size() - 1);
+  return folder.substr(folder.rfind(platform::kPathSeparator) + 1);
+}
+
+// A folder that is neither a drive root nor named as the disc folders are: what it holds
+// tells what to give instead.
+std::string DescribeOtherFolder(const io::DiscFiles& files, const std::string& p) {
+  const std::string shown = Quoted(p.substr(0, p.size() - 1));
+  for (const std::string& name : {std::string("BDMV"), std::string("PLAYLIST"), std::string("VIDEO_TS")}) {
+    if (LastComponent(p) != name && AsciiUpper(LastComponent(p)) == name) {
+      return shown + " is not read: the folder name must be " + name + " in capitals";
+    }
+  }
+  if (files.MatchesAny(p + kBdmv + kPlaylist + "*.mpls")) {
+    return shown + " is the disc's own folder, not a drive root: give its BDMV folder, " + Quoted(p + "BDMV");
+  }
+  if (files.MatchesAny(p + kVideoTs + "*.IFO")) {
+    return shown + " is the disc's own folder, not a drive root: give its VIDEO_TS folder, " + Quoted(p + "VIDEO_TS");
+  }
+  return shown + " is neither a drive root nor a BDMV, PLAYLIST or VIDEO_TS folder";
+}
+
 }  // namespace
+
+std::string DescribeMissingStructure(const io::DiscFiles& files, const std::string& disc_path, bool image) {
+  const std::string p = Normalise(disc_path);
+  const std::string shown = Quoted(disc_path);
+  if (image)
+    return "the disc image " + shown + " holds neither BDMV" + kSep + "PLAYLIST" + kSep + "*.mpls nor VIDEO_TS" + kSep +
+           "*.IFO";
+  using Kind = platform::PathFacts::Kind;
+  const platform::PathFacts facts = platform::InspectPath(common::Utf8ToSystem(disc_path));
+  switch (facts.kind) {
+    case Kind::kMissing:
+      return shown + " does not exist";
+    case Kind::kOther:
+      return shown + ": " + facts.unreadable;
+    case Kind::kFile:
+    case Kind::kDevice: {
+      if (facts.unreadable.empty()) return shown + " " + io::DescribeNonImage(disc_path);
+      std::string cause = "cannot read " + shown + ": " + facts.unreadable;
+      if (facts.kind == Kind::kDevice && !facts.group.empty()) {
+        cause += " (members of the group " + facts.group + " may read the drive: sudo usermod -aG " + facts.group +
+                 " $USER, then log in again)";
+      }
+      return cause;
+    }
+    case Kind::kFolder:
+      break;
+  }
+  if (!facts.unreadable.empty()) return "cannot read the folder " + shown + ": " + facts.unreadable;
+  if (files.IsDriveRoot(p)) {
+    return "the drive " + shown + " holds neither BDMV" + kSep + "PLAYLIST" + kSep + "*.mpls nor VIDEO_TS" + kSep +
+           "*.IFO";
+  }
+  if (EndsWith(p, kBdmv)) return shown + " holds no PLAYLIST" + kSep + "*.mpls";
+  if (EndsWith(p, kPlaylist)) return shown + " holds no *.mpls playlist";
+  if (EndsWith(p, kVideoTs)) return shown + " holds no *.IFO file";
+  return DescribeOtherFolder(files, p);
+}
+
+std::string DescribeMissingDiscFile(const io::DiscFiles& files, const std::string& folder, const std::string& name,
+                                    const std::string& extension) {
+  constexpr std::size_t kPlaylistDigits = 5;
+  constexpr std::size_t kNamesShown = 8;
+  std::string cause = "no file " + Quoted(folder + name + extension);
+  const bool digits = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+  if (extension == ".mpls" && digits && name.size() < kPlaylistDigits) {
+    cause += ": playlist names have five digits (" + std::string(kPlaylistDigits - name.size(), '0') + name + ")";
+  }
+  std::string there;
+  std::size_t count = 0;
+  std::vector<std::string> entries = files.FindEntries(folder + "*" + extension);
+  std::sort(entries.begin(), entries.end());
+  for (const std::string& entry : entries) {
+    if (entry.size() <= extension.size() || AsciiUpper(entry) == "VIDEO_TS.IFO") continue;
+    if (++count > kNamesShown) {
+      there += ", ...";
+      break;
+    }
+    there += (there.empty() ? "" : ", ") + entry.substr(0, entry.size() - extension.size());
+  }
+  if (!there.empty()) cause += "; there: " + there;
+  return cause;
+}
 
 std::unique_ptr<io::DiscFiles> OpenDiscImage(const std::string& disc_path) {
   return io::OpenUdfImage(disc_path, Normalise(disc_path));

@@ -21,11 +21,23 @@ enum class DiscStructure { kNone, kDvd, kBluray };
 // a Blu-ray.
 DiscStructure DetectDiscStructure(const io::DiscFiles& files, const std::string& disc_path);
 
+// Why no structure was found at a disc path, in plain words, for standard error: the path
+// missing or unreadable, a file that is no disc image, the disc's own folder (with the
+// folder to give instead), a folder without playlists or title sets. `image` tells that
+// the path was opened as a disc image (`files` reads it).
+std::string DescribeMissingStructure(const io::DiscFiles& files, const std::string& disc_path, bool image);
+
 // The VIDEO_TS folder, ending in the separator (UTF-8).
 std::string ResolveDvdFolder(const io::DiscFiles& files, const std::string& disc_path);
 
 // The PLAYLIST folder, ending in the separator (UTF-8).
 std::string ResolveBlurayFolder(const io::DiscFiles& files, const std::string& disc_path);
+
+// Why the disc file `name` + `extension` (".IFO", ".mpls") is not in `folder`, for
+// standard error: the file looked for, the five digits of a playlist's name, and the
+// names that are there.
+std::string DescribeMissingDiscFile(const io::DiscFiles& files, const std::string& folder, const std::string& name,
+                                    const std::string& extension);
 
 // The path of a disc file named by the user (folder + name, UTF-8) as `files` (the file
 // system or an image) holds it: the name as given when such a file exists, else the one

@@ -1,4 +1,6 @@
-// Program entry: one application object runs its step once; the exit code is always 0.
+// Program entry: one application object runs its step once. The exit code is 0, also
+// after a failure (callers rely on it), unless the environment asks for an exit status
+// that tells scripts whether the run failed.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -6,7 +8,15 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "common/console.h"
 #include "platform/process.h"
+
+namespace {
+
+// "TESSELLA_EXIT_STATUS=1": exit 1 after a failure, 0 otherwise.
+constexpr const char* kExitStatusVariable = "TESSELLA_EXIT_STATUS";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   platform::InitialiseProcess();
@@ -24,5 +34,6 @@ int main(int argc, char** argv) {
     application.Run();
   }
   platform::FlushStdout();
-  return 0;
+  const bool status_asked = platform::EnvironmentValue(kExitStatusVariable).value_or("") == "1";
+  return status_asked && common::FailureShown() ? 1 : 0;
 }

@@ -124,34 +124,37 @@ std::string OptionValue(const CommandLine& command_line, std::string_view long_n
 bool CheckDatabaseParameters(const CommandLine& command_line) {
   if (!CheckMySqlLibrary()) return false;
   if (!StartsWith(command_line.Parameter(2), "--pass=")) {
-    common::WriteLine("2. parameter not found or invalid.");
+    common::WriteFailureLine("2. parameter not found or invalid.");
+    common::WriteCause("database mode takes --pass=PASSWORD as parameter 2, after --user=NAME");
     return false;
   }
   const std::string third = command_line.Parameter(3);
   if (StartsWith(third, "--range=") || StartsWith(third, "--title=") || StartsWith(third, "--mid=")) {
     return true;
   }
-  common::WriteLine("3. parameter not found or invalid.");
+  common::WriteFailureLine("3. parameter not found or invalid.");
+  common::WriteCause("database mode takes --mid=N, --range=N or --title=TEXT as parameter 3");
   return false;
 }
 
 bool CheckNamedExportParameters(const CommandLine& command_line) {
-  if (!StartsWith(command_line.Parameter(4), "--user=")) {
-    common::WriteLine("4. parameter not found or invalid.");
+  static constexpr const char* kOptions[] = {"--user=", "--pass=", "--mid="};
+  for (int position = 4; position <= 6; ++position) {
+    if (StartsWith(command_line.Parameter(position), kOptions[position - 4])) continue;
+    common::WriteFailureLine(std::to_string(position) + ". parameter not found or invalid.");
+    common::WriteCause(
+        "a named Blu-ray export takes --user=NAME, --pass=PASSWORD and --mid=N as parameters 4, 5 "
+        "and 6, in this order; parameter " +
+        std::to_string(position) + " must begin with " + kOptions[position - 4]);
     return false;
   }
-  if (!StartsWith(command_line.Parameter(5), "--pass=")) {
-    common::WriteLine("5. parameter not found or invalid.");
-    return false;
-  }
-  if (StartsWith(command_line.Parameter(6), "--mid=")) return true;
-  common::WriteLine("6. parameter not found or invalid.");
-  return false;
+  return true;
 }
 
 bool CheckMovieId(const std::string& movie_id) {
   if (common::ToIntegerOr(movie_id, 0) > 0) return true;
-  common::WriteLine("The movie_id must be an integer and greater than 0.");
+  common::WriteFailureLine("The movie_id must be an integer and greater than 0.");
+  common::WriteCause("--mid= takes a movie number, a whole number from 1 up (--mid=123); --title=TEXT finds one");
   return false;
 }
 
@@ -173,7 +176,7 @@ bool CheckMySqlLibrary() {
     if (cause.empty()) return true;
     cause = folder + platform::kMySqlLibraryFile + " is refused: " + cause;
   }
-  common::WriteLine("The libmySQL.dll could not be found.");
+  common::WriteFailureLine("The libmySQL.dll could not be found.");
   common::WriteCause(cause);
   return false;
 }

@@ -33,12 +33,35 @@ void WriteLineAsIs(std::string_view text) {
 
 void WriteLine(std::string_view text) { WriteLineAsIs(Printable(text)); }
 
-void WriteCause(std::string_view text) {
+namespace {
+
+bool& FailureRecord() {
+  static bool failure_shown = false;
+  return failure_shown;
+}
+
+}  // namespace
+
+void WriteNotice(std::string_view text) {
   std::string line = "tessellaPilotCLI: ";
   line += Printable(text);
   line += "\r\n";
   platform::WriteStderr(line);
 }
+
+void WriteCause(std::string_view text) {
+  FailureRecord() = true;
+  WriteNotice(text);
+}
+
+void WriteFailureLine(std::string_view text) {
+  FailureRecord() = true;
+  WriteLine(text);
+}
+
+void NoteFailure() { FailureRecord() = true; }
+
+bool FailureShown() { return FailureRecord(); }
 
 void WriteCauseOf(const std::exception& error) {
   if (const auto* with_cause = dynamic_cast<const Error*>(&error); with_cause && !with_cause->cause().empty()) {
@@ -47,7 +70,7 @@ void WriteCauseOf(const std::exception& error) {
 }
 
 void WriteFailure(std::string_view prefix, const std::exception& error) {
-  WriteLine(std::string(prefix) + error.what());
+  WriteFailureLine(std::string(prefix) + error.what());
   WriteCauseOf(error);
 }
 

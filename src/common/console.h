@@ -26,8 +26,24 @@ using LineOut = std::function<void(std::string_view)>;
 // characters the program puts there itself.
 void WriteLineAsIs(std::string_view text);
 
-// Writes one line to standard error: the program's name, then the text, then CR LF.
+// Writes one line to standard error: the program's name, then the text, then CR LF. The
+// line names a failure's cause, so the run counts as failed (FailureShown).
 void WriteCause(std::string_view text);
+
+// Writes a line to standard error as WriteCause does, for what is no failure: a wait for
+// a busy server, names that do not fit a disc's chapters.
+void WriteNotice(std::string_view text);
+
+// A fixed failure line on standard output (WriteLine) that counts the run as failed.
+void WriteFailureLine(std::string_view text);
+
+// Counts the run as failed, for a failure line written another way (WriteLineAsIs).
+void NoteFailure();
+
+// Whether the run has shown a failure: a cause on standard error, a fixed failure line or
+// an error's message. Scripts may ask for it as the exit status. The one record the
+// console keeps, as a stream keeps its error state.
+bool FailureShown();
 
 // The cause of a failure (common::Error::cause), when it has one, on standard error.
 void WriteCauseOf(const std::exception& error);

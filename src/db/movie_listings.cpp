@@ -55,7 +55,7 @@ std::string MovieTypeName(std::int32_t code) {
   }
 }
 
-void ShowMovieInfo(DatabaseContext& database, const std::string& movie_id, const LineOut& out) {
+bool ShowMovieInfo(DatabaseContext& database, const std::string& movie_id, const LineOut& out) {
   const Movie movie = ReadMovie(database, movie_id);
   out("movie information:");
   out("title   : " + ToConsoleCodePage(movie.title.Text()));
@@ -83,6 +83,7 @@ void ShowMovieInfo(DatabaseContext& database, const std::string& movie_id, const
     if (row.hidden.Integer() != 0) line += " hidden";
     out(line);
   }
+  return movie.found;
 }
 
 void ListMoviesByRange(DatabaseContext& database, const std::string& range_start, const LineOut& out) {

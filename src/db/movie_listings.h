@@ -17,8 +17,8 @@ std::string MovieTypeName(std::int32_t code);
 
 // The ten lines of the movie's `filme` row (empty values when there is none), then one
 // line per chapter of every edition, with an "edition n" heading per edition when the
-// movie has more than one.
-void ShowMovieInfo(DatabaseContext& database, const std::string& movie_id, const common::LineOut& out);
+// movie has more than one. False when the movie has no row in `filme`.
+bool ShowMovieInfo(DatabaseContext& database, const std::string& movie_id, const common::LineOut& out);
 
 // The movies numbered from the range start (as typed) to its value plus 200.
 void ListMoviesByRange(DatabaseContext& database, const std::string& range_start, const common::LineOut& out);

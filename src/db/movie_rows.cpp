@@ -54,9 +54,13 @@ std::int32_t Field::Integer() const {
 Movie ReadMovie(DatabaseContext& database, const std::string& movie_id) {
   const Query query = database.RunQuery("SELECT * FROM filme WHERE fid=" + database.Quote(movie_id) + ";");
   const Query::Record row(query, 0);
-  return {Field::Of(row, "title"), Field::Of(row, "folge"),   Field::Of(row, "notiz"),
-          Field::Of(row, "typ"),   Field::Of(row, "sprache"), Field::Of(row, "rang"),
-          Field::Of(row, "time"),  Field::Of(row, "version"), Field::Of(row, "kaps")};
+  return {Field::Of(row, "title"),   Field::Of(row, "folge"), Field::Of(row, "notiz"), Field::Of(row, "typ"),
+          Field::Of(row, "sprache"), Field::Of(row, "rang"),  Field::Of(row, "time"),  Field::Of(row, "version"),
+          Field::Of(row, "kaps"),    query.RecordCount() > 0};
+}
+
+bool MovieExists(DatabaseContext& database, const std::string& movie_id) {
+  return database.RunQuery("SELECT fid FROM filme WHERE fid=" + database.Quote(movie_id) + ";").RecordCount() > 0;
 }
 
 std::vector<ChapterRow> ReadChapterRows(DatabaseContext& database, ChapterColumns columns,

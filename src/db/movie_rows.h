@@ -35,6 +35,7 @@ class Field {
 // A movie's row in `filme`.
 struct Movie {
   Field title, episode, note, type, language, rank, playtime, editions, chapters;
+  bool found = false;  // the movie has a row
 };
 
 // A movie as the movie listings show it.
@@ -50,6 +51,8 @@ struct ChapterRow {
 
 // Where a chapter's start time is stored, as a failure's cause names it.
 inline constexpr const char* kChapterStartColumn = "kapitel.stime";
+inline constexpr const char* kChapterEndColumn = "kapitel.etime";
+inline constexpr const char* kChapterHiddenColumn = "kapitel.hidden";
 
 // Which columns of `kapitel` a reader asks for; the fields of the others read as absent.
 enum class ChapterColumns {
@@ -61,6 +64,10 @@ enum class ChapterColumns {
 // "SELECT * FROM filme WHERE fid=<movie>;": the movie's row, or empty values when it has
 // none. Database errors are raised.
 Movie ReadMovie(DatabaseContext& database, const std::string& movie_id);
+
+// "SELECT fid FROM filme WHERE fid=<movie>;": whether the movie has a row. Database
+// errors are raised.
+bool MovieExists(DatabaseContext& database, const std::string& movie_id);
 
 // "SELECT <columns> FROM kapitel WHERE k_fid=<movie> ORDER BY version,kapnr;": the
 // movie's rows in that order. Database errors are raised.

@@ -1,5 +1,6 @@
 #include "exports/chapter_exports.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "chapters/chapter_document.h"
@@ -8,6 +9,7 @@
 #include "common/text.h"
 #include "db/chapter_names.h"
 #include "db/login.h"
+#include "db/movie_rows.h"
 #include "exports/movie_chapters.h"
 
 namespace exports {
@@ -28,7 +30,46 @@ void WriteLoggedExport(db::DatabaseContext& database, const std::string& file_na
 
 std::string MovieTag(const std::string& movie_id) { return " mid=" + movie_id; }
 
+// True when the movie has a row; otherwise prints the failure line and its cause. An
+// export of a number that names no movie writes no file and no log row.
+bool CheckMovieFound(db::DatabaseContext& database, const std::string& movie_id) {
+  if (db::MovieExists(database, movie_id)) return true;
+  common::WriteFailureLine("The movie is not in the chapter database.");
+  common::WriteCause(MovieNotFoundCause(movie_id));
+  return false;
+}
+
+// Names the chapters of a disc's list that get no name, or the names that no chapter
+// takes: chapter k takes name k, and the short-chapter notice's place takes none.
+void NoticeNamesFit(const chapters::ChapterTimeList& list, const std::vector<std::string>& names,
+                    const std::string& movie_id) {
+  std::size_t chapters = 0;
+  std::size_t unnamed = 0;
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (chapters::IsNotice(list[k])) continue;
+    ++chapters;
+    if (k < names.size()) {
+      ++used;
+    } else {
+      ++unnamed;
+    }
+  }
+  if (unnamed == 0 && used == names.size()) return;
+  std::string notice = "movie " + movie_id + " has " + std::to_string(names.size()) + " chapter names for the disc's " +
+                       std::to_string(chapters) + " chapters: ";
+  if (unnamed > 0) notice += std::to_string(unnamed) + " chapters are left without a name";
+  if (unnamed > 0 && used < names.size()) notice += ", and ";
+  if (used < names.size()) notice += std::to_string(names.size() - used) + " names are left unused";
+  common::WriteNotice(notice);
+}
+
 }  // namespace
+
+std::string MovieNotFoundCause(const std::string& movie_id) {
+  return "no movie numbered " + common::AsOneLine(movie_id) +
+         " in the chapter database (it has no row in filme); --title=TEXT finds a movie's number";
+}
 
 void ExportDiscChapters(chapters::ChapterUidSequence& uids, ChapterFileFormat format,
                         const std::function<chapters::ChapterTimeList()>& read_list, const std::string& output_name) {
@@ -48,11 +89,14 @@ void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUid
                              const std::string& output_name, const Credentials& credentials, std::string_view disc) {
   common::RunPrintingFailure([&] {
     const std::string& movie_id = credentials.movie_id;
-    if (!db::OpenAndLogIn(database, credentials.user, credentials.password, common::WriteLine)) return;
+    if (!db::OpenAndLogIn(database, credentials.user, credentials.password, common::WriteFailureLine)) return;
+    if (!CheckMovieFound(database, movie_id)) return;
     const std::string file_name = ChapterFileName(format, output_name, MovieTag(movie_id));
     if (format == ChapterFileFormat::kOgg) {
       const std::vector<std::string> names = db::GetChapterNames(database, movie_id);
-      const std::string content = chapters::FormatOggChapters(chapters::OggChaptersFromList(read_list(), names));
+      const chapters::ChapterTimeList list = read_list();
+      NoticeNamesFit(list, names, movie_id);
+      const std::string content = chapters::FormatOggChapters(chapters::OggChaptersFromList(list, names));
       WriteLoggedExport(database, file_name, content, movie_id, std::string(disc) + ">ogg");
     } else {
       // The list first, then the movie's names and its language; chapter k carries name k
@@ -60,6 +104,7 @@ void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUid
       const chapters::ChapterTimeList list = read_list();
       const std::vector<std::string> names = db::GetChapterNames(database, movie_id);
       const std::string language = db::GetMovieLanguage(database, movie_id);
+      NoticeNamesFit(list, names, movie_id);
       const std::string content =
           chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language, uids));
       WriteLoggedExport(database, file_name, content, movie_id, std::string(disc) + ">xml");
@@ -69,6 +114,7 @@ void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUid
 
 void ExportMovieOgg(db::DatabaseContext& database, const std::string& movie_id, const std::string& output_name) {
   common::RunPrintingFailure([&] {
+    if (!CheckMovieFound(database, movie_id)) return;
     const std::string content = chapters::FormatOggChapters(MovieOggChapters(database, movie_id));
     WriteLoggedExport(database, ChapterFileName(ChapterFileFormat::kOgg, output_name, MovieTag(movie_id)), content,
                       movie_id, "ogg");
@@ -78,6 +124,7 @@ void ExportMovieOgg(db::DatabaseContext& database, const std::string& movie_id, 
 void ExportMovieXml(db::DatabaseContext& database, chapters::ChapterUidSequence& uids, const std::string& movie_id,
                     const std::string& output_name) {
   common::RunPrintingFailure([&] {
+    if (!CheckMovieFound(database, movie_id)) return;
     const std::string content = chapters::SerialiseChapterXml(MovieChapterDocument(database, uids, movie_id));
     WriteLoggedExport(database, ChapterFileName(ChapterFileFormat::kXml, output_name, MovieTag(movie_id)), content,
                       movie_id, "xml");
@@ -86,6 +133,7 @@ void ExportMovieXml(db::DatabaseContext& database, chapters::ChapterUidSequence&
 
 void ExportMovieNames(db::DatabaseContext& database, const std::string& movie_id, const std::string& output_name) {
   common::RunPrintingFailure([&] {
+    if (!CheckMovieFound(database, movie_id)) return;
     const std::string content = MovieNamesText(database, movie_id);
     WriteLoggedExport(database, OutputFileName(output_name, ".txt", "chapter names" + MovieTag(movie_id) + ".txt"),
                       content, movie_id, "names");

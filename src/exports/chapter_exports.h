@@ -34,10 +34,15 @@ struct Credentials {
 // Connects and logs in (printing their messages on failure), then writes the disc's
 // chapter list with the movie's names: OGG takes the names before it reads the list, XML
 // reads the list and then takes the names and the language. After the file, one log row
-// "fid=<movie>:down>CLI:<disc>>ogg" or "...>xml" (disc "BD" or "DVD").
+// "fid=<movie>:down>CLI:<disc>>ogg" or "...>xml" (disc "BD" or "DVD"). A movie without a
+// row in `filme` gives "The movie is not in the chapter database." and no file; names
+// that do not fit the disc's chapters are named on standard error.
 void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUidSequence& uids,
                              ChapterFileFormat format, const std::function<chapters::ChapterTimeList()>& read_list,
                              const std::string& output_name, const Credentials& credentials, std::string_view disc);
+
+// The cause line of a movie number that has no row in `filme`.
+std::string MovieNotFoundCause(const std::string& movie_id);
 
 // The exports straight from the chapter database; each needs an open context and a
 // logged-in user and logs "fid=<movie number>:down>CLI:<form>" after its file.

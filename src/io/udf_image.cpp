@@ -126,7 +126,45 @@ FileImage UdfImage::Load(const std::string& path) const {
   return FileImage(std::move(bytes), origin);
 }
 
+constexpr std::int64_t kSector = 2048;
+constexpr std::int64_t kFirstRecognitionSector = 16;
+// A UDF image reaches at least its anchor at sector 256.
+constexpr std::int64_t kSmallestImage = 257 * kSector;
+
 }  // namespace
+
+std::string DescribeNonImage(const std::string& image_path) {
+  const std::optional<platform::ImageFile> file = platform::ImageFile::Open(common::Utf8ToSystem(image_path));
+  if (!file) return "cannot be opened for reading";
+  const std::int64_t size = file->size();
+  char head[16] = {};
+  const bool has_head = file->ReadAt(0, head, sizeof head);
+  const std::string_view start(head, sizeof head);
+  if (has_head && start.substr(0, 4) == "MPLS") {
+    return "is a Blu-ray playlist file: give the PLAYLIST folder that holds it, and its number as parameter 2";
+  }
+  if (has_head && start.substr(0, 12) == "DVDVIDEO-VTS") {
+    return "is a DVD title set file: give the VIDEO_TS folder that holds it, and its name (VTS_01_0) as parameter 2";
+  }
+  // The volume recognition sequence: ISO 9660 ("CD001") and UDF ("NSR02", "NSR03")
+  // descriptors, one a sector from sector 16.
+  bool iso9660 = false;
+  bool udf = false;
+  for (std::int64_t s = kFirstRecognitionSector; s < kFirstRecognitionSector + 16; ++s) {
+    char descriptor[6] = {};
+    if (!file->ReadAt(s * kSector, descriptor, sizeof descriptor)) break;
+    const std::string_view id(descriptor + 1, 5);
+    iso9660 = iso9660 || id == "CD001";
+    udf = udf || id == "NSR02" || id == "NSR03";
+  }
+  const std::string bytes = " (" + std::to_string(size) + " bytes)";
+  if (udf) return "holds a UDF volume that cannot be read: damaged or cut short" + bytes;
+  if (iso9660) {
+    return "is an ISO 9660 image without UDF, which the program does not read: mount it and give the mount point";
+  }
+  if (size < kSmallestImage) return "is too short for a disc image" + bytes + ": no UDF volume in it";
+  return "is no disc image: no UDF volume in it";
+}
 
 std::unique_ptr<DiscFiles> OpenUdfImage(const std::string& image_path, const std::string& root) {
   auto file =

@@ -15,6 +15,11 @@ namespace io {
 // paths: the image path with the separator appended.
 std::unique_ptr<DiscFiles> OpenUdfImage(const std::string& image_path, const std::string& root);
 
+// Why the file or device at `image_path` (UTF-8) gives no image (OpenUdfImage gave
+// nullptr), in plain words after its name: "is an ISO 9660 image without UDF ...", "is a
+// Blu-ray playlist file ...", "is too short for a disc image (300 bytes) ...".
+std::string DescribeNonImage(const std::string& image_path);
+
 // The same for an image held in memory (the image fuzz target reads its input so).
 std::unique_ptr<DiscFiles> OpenUdfImageBytes(std::string bytes, const std::string& root);
 

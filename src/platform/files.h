@@ -22,6 +22,22 @@ bool IsDrivePath(std::string_view path);
 // one (a bind mount too), or one on another device than its parent.
 bool IsDriveRoot(const std::string& normalised_path);
 
+// A disc path as the user meant it: `path` taken from the current folder, as the system
+// would (a drive path on Windows, an absolute path elsewhere); `path` itself when the
+// current folder is unknown.
+std::string AbsolutePath(const std::string& path);
+
+// What a disc path names, for the line that says why no disc was found there.
+struct PathFacts {
+  enum class Kind { kMissing, kFolder, kFile, kDevice, kOther };
+  Kind kind = Kind::kMissing;
+  // Empty when the user may read it (a folder: list it); else why not, in plain words.
+  std::string unreadable;
+  // For a device: the group whose members may read it (empty when unknown).
+  std::string group;
+};
+PathFacts InspectPath(const std::string& path);
+
 // True when a regular file of this name exists (a folder, a FIFO or a device does not
 // count).
 bool FileExists(const std::string& path);

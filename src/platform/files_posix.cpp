@@ -1,8 +1,12 @@
 // Files and folders by name on POSIX systems.
 #include <dirent.h>
 #include <fnmatch.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -71,6 +75,42 @@ bool IsDriveRoot(const std::string& normalised_path) {
   // And a folder on another device than its parent, also when the list is unreadable.
   if (stat((normalised_path + "..").c_str(), &parent) != 0) return false;
   return self.st_dev != parent.st_dev;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (IsDrivePath(path)) return path;
+  std::string folder(PATH_MAX, '\0');
+  if (getcwd(folder.data(), folder.size()) == nullptr) return path;
+  folder.resize(std::strlen(folder.c_str()));
+  if (folder.back() != '/') folder += '/';
+  return path.empty() || path == "." ? folder : folder + path;
+}
+
+PathFacts InspectPath(const std::string& path) {
+  PathFacts facts;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+      facts.kind = PathFacts::Kind::kOther;
+      facts.unreadable = std::strerror(errno);
+    }
+    return facts;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    facts.kind = PathFacts::Kind::kFolder;
+  } else if (S_ISREG(st.st_mode)) {
+    facts.kind = PathFacts::Kind::kFile;
+  } else if (S_ISBLK(st.st_mode)) {
+    facts.kind = PathFacts::Kind::kDevice;
+    if (const group* owner = getgrgid(st.st_gid)) facts.group = owner->gr_name;
+  } else {
+    facts.kind = PathFacts::Kind::kOther;
+    facts.unreadable = "neither a folder, a file nor a disc drive";
+    return facts;
+  }
+  const int wanted = facts.kind == PathFacts::Kind::kFolder ? R_OK | X_OK : R_OK;
+  if (access(path.c_str(), wanted) != 0) facts.unreadable = std::strerror(errno);
+  return facts;
 }
 
 bool FileExists(const std::string& path) {
