@@ -56,11 +56,14 @@ void NoticeNamesFit(const chapters::ChapterTimeList& list, const std::vector<std
     }
   }
   if (unnamed == 0 && used == names.size()) return;
-  std::string notice = "movie " + movie_id + " has " + std::to_string(names.size()) + " chapter names for the disc's " +
-                       std::to_string(chapters) + " chapters: ";
-  if (unnamed > 0) notice += std::to_string(unnamed) + " chapters are left without a name";
+  const auto counted = [](std::size_t count, const char* one, const char* more) {
+    return std::to_string(count) + " " + (count == 1 ? one : more);
+  };
+  std::string notice = "movie " + movie_id + " has " + counted(names.size(), "chapter name", "chapter names") +
+                       " for the disc's " + counted(chapters, "chapter", "chapters") + ": ";
+  if (unnamed > 0) notice += counted(unnamed, "chapter is", "chapters are") + " left without a name";
   if (unnamed > 0 && used < names.size()) notice += ", and ";
-  if (used < names.size()) notice += std::to_string(names.size() - used) + " names are left unused";
+  if (used < names.size()) notice += counted(names.size() - used, "name is", "names are") + " left unused";
   common::WriteNotice(notice);
 }
 

@@ -118,7 +118,8 @@ TEST_F(DatabaseExports, EditionsCountedNotTakenFromVersions) {
   EXPECT_EQ(ReadFile(temp_ / "gaps.txt"), Expected("db/versions_1_3_3.names.txt"));
 }
 
-// An ordered edition: end times (empty ones too), names with "&" and umlauts, German.
+// An ordered edition: end times of the ordered chapters only, names with "&" and umlauts,
+// German.
 TEST_F(DatabaseExports, OrderedEditionAndNamesInUtf8) {
   TESSELLA_NEED_DATABASE();
   SetUpBlock(133);
@@ -130,17 +131,15 @@ TEST_F(DatabaseExports, OrderedEditionAndNamesInUtf8) {
                             {1, 2,
                              "Gr\xC3\xBC\xC3\x9F"
                              "e",
-                             "00:01:30.000000000", "", 0, 1},
-                            {1, 3, "Abspann", "00:02:00.000000000", "00:03:00.000000000", 0, 0},
-                            {1, 4, "x", "123", "", 0, 0}});  // no timecode: kept as it is (the OGG export
-                                                             // refuses it, see below)
+                             "00:01:30.000000000", "00:02:00.000000000", 0, 1},
+                            {1, 3, "Abspann", "00:02:00.000000000", "00:03:00.000000000", 0, 0}});
   const std::string id = std::to_string(fid);
   EXPECT_EQ(Export(id, kXml, temp_ / "ordered"), "");
   EXPECT_EQ(ReadFile(temp_ / "ordered.xml"), Expected("db/ordered_edition.xml"));
   EXPECT_EQ(Export(id, kNames, temp_ / "ordered"), "");
   EXPECT_EQ(ReadFile(temp_ / "ordered.txt"),
             "Anfang & Mitte\r\nGr\xC3\xBC\xC3\x9F"
-            "e\r\nAbspann\r\nx\r\n");  // one edition: no heading
+            "e\r\nAbspann\r\n");  // one edition: no heading
 }
 
 // A name holding CR or LF stays one line in both line-based files; it cannot add lines.
@@ -238,6 +237,7 @@ TEST_F(DatabaseExports, StoredStartTimesOfOtherFormsInTheOggExport) {
 TEST_F(DatabaseExports, MovieWithoutChaptersGivesEmptyFilesAndIsLogged) {
   TESSELLA_NEED_DATABASE();
   SetUpBlock(134);
+  block_->AddMovie(MovieRow{block_->Fid(7), "No chapters"});
   const std::string id = std::to_string(block_->Fid(7));
   EXPECT_EQ(Export(id, kOgg, temp_ / "empty"), "");
   EXPECT_EQ(ReadFile(temp_ / "empty.txt"), "");
@@ -281,6 +281,7 @@ TEST_F(DatabaseExports, FileNamesAndTheMovieNumberAsTyped) {
             (std::vector<std::string>{
                 "START TRANSACTION",
                 "SELECT uid,level FROM users WHERE user='export135' AND pass='pw'",
+                "SELECT fid FROM filme WHERE fid='" + typed + "'",
                 "SELECT kapname,stime,version,hidden FROM kapitel WHERE k_fid='" + typed + "' ORDER BY version,kapnr",
                 "INSERT INTO logs (l_uid,datum,uhr,log) VALUES ('" + std::to_string(uid_) + "','" + logs[3].at(1) +
                     "','" + logs[3].at(2) + "','fid=" + typed + ":down>CLI:ogg')",
@@ -301,6 +302,66 @@ TEST_F(DatabaseExports, FileThatCannotBeCreatedIsNotLogged) {
     options.cause = "cannot write \"" + file + "\": No such file or directory (at " + temp_ / "missing" + ")";
     EXPECT_EQ(Export(id, form, missing, options), "Unable to create file \"" + file + "\"\r\n");
   }
+  EXPECT_TRUE(block_->LogRows().empty());
+}
+
+// A movie number without a row in filme is refused by every export (one line, its cause,
+// no file, no log row); its information shows the empty lines, with the cause.
+TEST_F(DatabaseExports, MovieNotInTheDatabase) {
+  TESSELLA_NEED_DATABASE();
+  SetUpBlock(146);
+  const std::string id = std::to_string(block_->Fid(9));
+  test_support::RunOptions options;
+  options.cause = "no movie numbered " + id +
+                  " in the chapter database (it has no row in filme); --title=TEXT finds a movie's number";
+  for (const Form& form : {kOgg, kXml, kNames}) {
+    EXPECT_EQ(Export(id, form, temp_ / "none", options), "The movie is not in the chapter database.\r\n");
+    EXPECT_FALSE(std::filesystem::exists(temp_ / (std::string("none") + form.extension))) << form.option;
+  }
+  const std::string info =
+      RunCliOn(block_->server_folder(), {"--user=" + user_, "--pass=pw", "--mid=" + id}, options);
+  EXPECT_EQ(info.substr(0, info.find("\r\n")), "movie information:");
+  EXPECT_NE(info.find("chapters: \r\n"), std::string::npos);
+  EXPECT_TRUE(block_->LogRows().empty());
+}
+
+// What the Matroska document cannot hold is refused as the OGG export refuses a start
+// time: a start or (ordered) end time that is no timecode (a hidden flag that is no
+// integer too, which this schema cannot store). One line naming the chapter (its place in its edition), the stored value as
+// the cause, no file, no log row.
+TEST_F(DatabaseExports, XmlRefusesStoredValuesItCannotWrite) {
+  TESSELLA_NEED_DATABASE();
+  SetUpBlock(147);
+  struct Case {
+    ChapterRow bad;
+    const char* line;
+    std::string cause;
+  } cases[] = {
+      {{2, 2, "Bad", "", "", 0}, "The start time of chapter 01 is not a timecode.",
+       "chapter 01 \"Bad\" has the stored start time (kapitel.stime) \"\", which is not HH:MM:SS with up to nine "
+       "fraction digits"},
+      {{2, 2, "Bad", "garbage", "", 0}, "The start time of chapter 01 is not a timecode.",
+       "chapter 01 \"Bad\" has the stored start time (kapitel.stime) \"garbage\", which is not HH:MM:SS with up to "
+       "nine fraction digits"},
+      {{2, 2, "Bad", "00:01:00", "", 0, 1}, "The end time of chapter 01 is not a timecode.",
+       "chapter 01 \"Bad\" has the stored end time (kapitel.etime) \"\", which is not HH:MM:SS with up to nine "
+       "fraction digits"},
+      {{2, 2, "Bad", "00:01:00", "later", 0, 1}, "The end time of chapter 01 is not a timecode.",
+       "chapter 01 \"Bad\" has the stored end time (kapitel.etime) \"later\", which is not HH:MM:SS with up to "
+       "nine fraction digits"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const int fid = block_->Fid(++n);
+    // Edition 1 is fine; the bad row is the second chapter of edition 2.
+    block_->AddChapters(fid, {{1, 1, "One", "00:00:00.000000000", "", 0},
+                              {2, 1, "Two", "00:00:00.000000000", "00:01:00.000000000", 0},
+                              c.bad});
+    test_support::RunOptions options;
+    options.cause = c.cause;
+    EXPECT_EQ(Export(std::to_string(fid), kXml, temp_ / "bad", options), std::string(c.line) + "\r\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "bad.xml"));
   EXPECT_TRUE(block_->LogRows().empty());
 }
 

@@ -220,4 +220,43 @@ TEST_F(NamedExports, StoppedExportsLeaveNoFileAndNoLogRow) {
   EXPECT_TRUE(block_->LogRows().empty());
 }
 
+// A movie number without a row in filme: one line and its cause, no file, no log row.
+TEST_F(NamedExports, MovieNotInTheDatabase) {
+  TESSELLA_NEED_DATABASE();
+  SetUpBlock(148);
+  const std::string missing = std::to_string(block_->Fid(9));
+  RunOptions options;
+  options.cause = "no movie numbered " + missing +
+                  " in the chapter database (it has no row in filme); --title=TEXT finds a movie's number";
+  const std::string line = "The movie is not in the chapter database.\r\n";
+  for (const char* option : {"--ogg=", "--xml="}) {
+    EXPECT_EQ(Bluray("00800", option + out_ / "bd", missing, options), line) << option;
+    EXPECT_EQ(Dvd(option + out_ / "dvd", missing, options), line) << option;
+  }
+  EXPECT_TRUE(fs::is_empty(out_.path()));
+  EXPECT_TRUE(block_->LogRows().empty());
+}
+
+// Names and chapters that do not pair up are named on standard error; the file is as
+// before. The short-chapter notice's place takes no name.
+TEST_F(NamedExports, NamesThatDoNotFitTheDiscAreNamed) {
+  TESSELLA_NEED_DATABASE();
+  SetUpBlock(149);
+  const std::string few = std::to_string(block_->Fid(1));
+  const std::string many = std::to_string(block_->Fid(2));
+  RunOptions options;
+  options.cause = "movie " + few + " has 4 chapter names for the disc's 6 chapters: 2 chapters are left without a name";
+  EXPECT_EQ(Bluray("00800", "--ogg=" + out_ / "few", few, options), "");
+  EXPECT_EQ(ReadFile(out_ / "few.txt"), Expected("db/bluray_few_names.ogg.txt"));
+  options.cause = "movie " + many + " has 8 chapter names for the disc's 5 chapters: 3 names are left unused";
+  EXPECT_EQ(Dvd("--xml=" + out_ / "many", many, options), "");
+  EXPECT_EQ(ReadFile(out_ / "many.xml"), Expected("db/dvd_many_names.xml"));
+  // 00801: two chapters and the notice in place of a third; names 1 and 2 are used.
+  options.cause = "movie " + many + " has 8 chapter names for the disc's 2 chapters: 6 names are left unused";
+  EXPECT_EQ(Bluray("00801", "--ogg=" + out_ / "many", many, options), "");
+  options.cause = "movie " + few + " has 4 chapter names for the disc's 5 chapters: 1 chapter is left without a name";
+  EXPECT_EQ(Dvd("--ogg=" + out_ / "few", few, options), "");
+  EXPECT_EQ(block_->LogRows().size(), 4U);
+}
+
 }  // namespace

@@ -329,6 +329,11 @@ TEST(DiscImageFaults, CraftedImagesListQuickly) {
     if (listed == "exception at 00401000:\nStream read error.\r\n") {
       EXPECT_EQ(result.err.rfind("tessellaPilotCLI: BDMV/PLAYLIST/", 0), 0u) << crafted.what << ": " << result.err;
       EXPECT_NE(result.err.find(".mpls in the image " + path + ": "), std::string::npos) << crafted.what;
+    } else if (listed == kNoStructure) {
+      // Why: the image holds no disc folders, or its volume cannot be read.
+      const std::string named = "tessellaPilotCLI: the disc image \"" + path + "\" holds neither";
+      const std::string damaged = "tessellaPilotCLI: \"" + path + "\" holds a UDF volume that cannot be read";
+      EXPECT_TRUE(result.err.rfind(named, 0) == 0 || result.err.rfind(damaged, 0) == 0) << crafted.what;
     } else {
       EXPECT_EQ(result.err, "") << crafted.what;
     }

@@ -134,13 +134,15 @@ int DatabaseBlock::AddUser(const std::string& name, const std::string& password)
 }
 
 void DatabaseBlock::AddMovie(const MovieRow& m) {
-  Root("INSERT INTO filme (fid,title,folge,notiz,typ,sprache,rang,time,version,kaps) VALUES (" + std::to_string(m.fid) +
+  Root("REPLACE INTO filme (fid,title,folge,notiz,typ,sprache,rang,time,version,kaps) VALUES (" + std::to_string(m.fid) +
        "," + SqlLiteral(m.title) + "," + m.folge + "," + m.notiz + "," + m.typ + "," + m.sprache + "," + m.rang + "," +
        m.time + "," + m.version + "," + m.kaps + ");");
 }
 
 void DatabaseBlock::AddChapters(int fid, const std::vector<ChapterRow>& chapters) {
   if (chapters.empty()) return;
+  // Chapters belong to a movie: without a row in filme the exports refuse the number.
+  Root("INSERT IGNORE INTO filme (fid,title) VALUES (" + std::to_string(fid) + ",'');");
   std::string sql = "INSERT INTO kapitel (k_fid,version,kapnr,kapname,stime,etime,hidden,ordered) VALUES ";
   for (size_t i = 0; i < chapters.size(); ++i) {
     const ChapterRow& c = chapters[i];
