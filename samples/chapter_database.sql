@@ -1,6 +1,7 @@
 -- A sample chapter database for the demo: one user and three movies. Movie 1 has two
 -- editions: the theatrical one, whose 24 chapter names fit the sample Blu-ray playlist
--- 00800 (the last name is hidden), and an ordered extended edition.
+-- 00800 (the last name is hidden), and an ordered extended edition. Movie 3's 16
+-- chapters are those of the sample DVD's title 1, so "--match=" finds both sample discs.
 -- Load it into the chapter schema after sql/schema.sql, as scripts/demo does:
 --   scripts/private-mariadb load DIR samples/chapter_database.sql
 
@@ -9,7 +10,7 @@ INSERT INTO users (uid, `user`, pass, `level`) VALUES (1, 'demo', 'demo', 1);
 INSERT INTO filme (fid, title, folge, notiz, typ, sprache, rang, `time`, version, kaps) VALUES
   (1, 'The Tessellated Journey', NULL, 'Restored edition with an extended cut', 1, 'English', '12', '01:50:12', 2, 24),
   (2, 'The Tessellated Journey', 'Loop', 'Menu loop', 1, 'English', '0', '00:00:45', 1, 2),
-  (3, 'Three Tiles', 'Episode 1', NULL, 2, 'German', '6', '01:36:09', 1, 0);
+  (3, 'Three Tiles', 'Episode 1', NULL, 2, 'German', '6', '01:36:09', 1, 16);
 
 INSERT INTO kapitel (k_fid, version, kapnr, kapname, stime, etime, hidden, ordered) VALUES
   (1, 1, 1, 'Opening Titles', '00:00:00.000000000', '', 0, 0),
@@ -41,4 +42,20 @@ INSERT INTO kapitel (k_fid, version, kapnr, kapname, stime, etime, hidden, order
   (1, 2, 3, 'Deleted Scene: The Harbour', '00:00:00.000000000', '00:03:45.500000000', 0, 1),
   (1, 2, 4, 'Night Kiln to the End', '00:36:50.001000000', '01:50:12.407000000', 0, 1),
   (2, 1, 1, 'Loop Start', '00:00:00.000000000', '', 0, 0),
-  (2, 1, 2, 'Loop Half', '00:00:22.500000000', '', 0, 0);
+  (2, 1, 2, 'Loop Half', '00:00:22.500000000', '', 0, 0),
+  (3, 1, 1, 'Vorspann', '00:00:00.000000000', '', 0, 0),
+  (3, 1, 2, 'Die Werkstatt', '00:04:12.200000000', '', 0, 0),
+  (3, 1, 3, 'Der erste Stein', '00:10:52.680000000', '', 0, 0),
+  (3, 1, 4, 'Muster', '00:15:55.680000000', '', 0, 0),
+  (3, 1, 5, 'Markttag', '00:23:17.480000000', '', 0, 0),
+  (3, 1, 6, 'Der Lehrling', '00:29:15.600000000', '', 0, 0),
+  (3, 1, 7, 'Regen', '00:35:18.000000000', '', 0, 0),
+  (3, 1, 8, 'Glasur', '00:40:03.960000000', '', 0, 0),
+  (3, 1, 9, 'Der Ofen', '00:46:33.960000000', '', 0, 0),
+  (3, 1, 10, 'Briefe', '00:51:51.280000000', '', 0, 0),
+  (3, 1, 11, 'Der Auftrag', '00:58:53.920000000', '', 0, 0),
+  (3, 1, 12, 'Gold und Kobalt', '01:05:04.960000000', '', 0, 0),
+  (3, 1, 13, 'Zweifel', '01:10:54.720000000', '', 0, 0),
+  (3, 1, 14, 'Winter', '01:17:21.000000000', '', 0, 0),
+  (3, 1, 15, 'Die Mauer', '01:22:54.520000000', '', 0, 0),
+  (3, 1, 16, 'Abspann', '01:29:49.400000000', '', 0, 0);

@@ -66,5 +66,9 @@ CREATE TABLE IF NOT EXISTS kapitel (
   hidden INT NOT NULL DEFAULT 0,
   ordered INT NOT NULL DEFAULT 0,
   PRIMARY KEY (kid),
-  KEY kapitel_by_movie (k_fid, version, kapnr)
+  KEY kapitel_by_movie (k_fid, version, kapnr),
+  -- "--match=": the editions with a chapter near a disc's chapter start. A database made
+  -- before it gets it with
+  --   ALTER TABLE kapitel ADD KEY kapitel_by_start (stime, k_fid, version);
+  KEY kapitel_by_start (stime, k_fid, version)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

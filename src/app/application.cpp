@@ -10,6 +10,7 @@
 #include "app/command_forms.h"
 #include "app/command_line.h"
 #include "app/database_mode.h"
+#include "app/disc_match.h"
 #include "app/disc_path.h"
 #include "app/help.h"
 #include "app/options.h"
@@ -52,6 +53,7 @@ constexpr int kBlurayExport = 3;           // disc, playlist, export option
 constexpr int kBlurayNamedExport = 6;      // ... and the three database parameters
 // Database mode: "--user=", "--pass=", the work ("--mid=", "--range=", "--title="), then
 // the export option of a movie.
+constexpr int kDatabaseWorkPosition = 3;
 constexpr int kDatabaseExportPosition = 4;
 
 // The chapter file that an export option ("--ogg=..." or "--xml=...") asks for.
@@ -137,6 +139,10 @@ void TtessellaPilotCLI::RunCommandLine() {
 void TtessellaPilotCLI::RunDatabaseMode() {
   if (!CheckDatabaseParameters(command_line_)) return;
   const Credentials credentials = ReadCredentials(command_line_);
+  if (StartsWith(command_line_.Parameter(kDatabaseWorkPosition), "--match=")) {
+    RunDiscMatch(database_, credentials, SystemToUtf8(OptionValue(command_line_, "match")));
+    return;
+  }
   // Parameter 3 names one of the three; when several are given, the title wins over the
   // range and the range over the movie number.
   std::string value = credentials.movie_id;

@@ -129,11 +129,12 @@ bool CheckDatabaseParameters(const CommandLine& command_line) {
     return false;
   }
   const std::string third = command_line.Parameter(3);
-  if (StartsWith(third, "--range=") || StartsWith(third, "--title=") || StartsWith(third, "--mid=")) {
+  if (StartsWith(third, "--range=") || StartsWith(third, "--title=") || StartsWith(third, "--mid=") ||
+      StartsWith(third, "--match=")) {
     return true;
   }
   common::WriteFailureLine("3. parameter not found or invalid.");
-  common::WriteCause("database mode takes --mid=N, --range=N or --title=TEXT as parameter 3");
+  common::WriteCause("database mode takes --mid=N, --range=N, --title=TEXT or --match=DISC as parameter 3");
   return false;
 }
 

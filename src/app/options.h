@@ -11,7 +11,8 @@
 namespace app {
 
 inline constexpr std::string_view kShortOptions = "ah";
-inline constexpr std::string_view kLongOptions = "user: pass: mid: range: title: ogg: xml: names: anleitung help";
+inline constexpr std::string_view kLongOptions =
+    "user: pass: mid: range: title: ogg: xml: names: match: anleitung help";
 
 // Empty when every parameter is acceptable, otherwise the error text for the first
 // offending parameter. List entries ending in ":" take a value.
@@ -28,7 +29,7 @@ bool OptionPresent(const CommandLine& command_line, std::string_view long_name);
 std::string OptionValue(const CommandLine& command_line, std::string_view long_name);
 
 // Database mode: the library check, then "--pass=" in position 2 and one of "--range=",
-// "--title=", "--mid=" in position 3. Prints its own message on failure.
+// "--title=", "--mid=", "--match=" in position 3. Prints its own message on failure.
 bool CheckDatabaseParameters(const CommandLine& command_line);
 
 // Blu-ray export with names: "--user=", "--pass=", "--mid=" in positions 4 to 6. Prints

@@ -26,7 +26,29 @@ std::pair<std::string_view, std::string_view> SplitAtSpace(std::string_view text
   return {text.substr(0, space), text.substr(space + 1)};
 }
 
+// The listing's filter: more than 2 chapters and more than a minute.
+bool IsListed(std::string_view chapter_count, std::string_view play_time) {
+  return common::ToIntegerOrThrow(chapter_count) > kMostChaptersNotListed &&
+         chapters::TimecodeToSeconds(play_time) > kLongestPlayTimeNotListed;
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> ListedPlaylists(const io::DiscFiles& files,
+                                                                 const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> summaries;
+  for (const std::string& name : files.FindEntries(folder + "*.mpls")) {
+    summaries.emplace_back(ReadPlaylistSummary(files, folder + name), folder + name);
+  }
+  std::sort(summaries.begin(), summaries.end(), std::greater<>());
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const auto& [summary, path] : summaries) {
+    const auto [play_time, rest] = SplitAtSpace(summary);
+    const auto [chapter_count, number] = SplitAtSpace(rest);
+    if (IsListed(chapter_count, play_time)) listed.emplace_back(std::string(number), path);
+  }
+  return listed;
+}
 
 void ListPlaylists(const io::DiscFiles& files, const std::string& folder, const common::LineOut& out) {
   const std::vector<std::string> names = files.FindEntries(folder + "*.mpls");
@@ -42,10 +64,7 @@ void ListPlaylists(const io::DiscFiles& files, const std::string& folder, const 
     const auto [play_time, rest] = SplitAtSpace(summary);
     const auto [chapter_count, number] = SplitAtSpace(rest);
     // A playlist without play items has an empty summary; its count fails here, last.
-    if (common::ToIntegerOrThrow(chapter_count) <= kMostChaptersNotListed ||
-        chapters::TimecodeToSeconds(play_time) <= kLongestPlayTimeNotListed) {
-      continue;
-    }
+    if (!IsListed(chapter_count, play_time)) continue;
     std::string line;
     line.reserve(summary.size() + 2);
     line.append(number).append(": ").append(play_time).append(" ").append(chapter_count);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/console.h"
 #include "io/disc_files.h"
@@ -12,6 +14,9 @@ namespace bluray {
 
 // The files are read through `files`. Folder: the PLAYLIST folder in UTF-8, ending in the separator.
 void ListPlaylists(const io::DiscFiles& files, const std::string& folder, const common::LineOut& out);
+// The playlists ListPlaylists shows, in its order: each one's number and path. Fails as
+// the listing does.
+std::vector<std::pair<std::string, std::string>> ListedPlaylists(const io::DiscFiles& files, const std::string& folder);
 void ShowPlaylist(const io::DiscFiles& files, const std::string& playlist_path, const common::LineOut& out);
 
 // The check of the playlist parameter, shared by the listing and the exports: true when

@@ -1,6 +1,9 @@
 #include "exports/chapter_exports.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <optional>
 #include <vector>
 
 #include "chapters/chapter_document.h"
@@ -8,6 +11,7 @@
 #include "common/console.h"
 #include "common/text.h"
 #include "db/chapter_names.h"
+#include "db/edition_match.h"
 #include "db/login.h"
 #include "db/movie_rows.h"
 #include "exports/movie_chapters.h"
@@ -67,6 +71,34 @@ void NoticeNamesFit(const chapters::ChapterTimeList& list, const std::vector<std
   common::WriteNotice(notice);
 }
 
+// Says on standard error when the disc's chapter starts disagree with every edition of the
+// movie whose names were taken, and which stored movie agrees with them instead. A movie
+// that stores no start times has nothing to compare. Asked after the export is logged,
+// so that nothing here can cost the export its log row; a failure here is only named.
+void NoticeDiscFit(db::DatabaseContext& database, const chapters::ChapterTimeList& list, const std::string& movie_id) {
+  try {
+    const std::vector<double> starts = db::ChapterStarts(list);
+    const std::vector<db::EditionMatch> editions = db::RankMovieEditions(database, movie_id, starts);
+    const bool any_time = std::any_of(editions.begin(), editions.end(), [](const db::EditionMatch& match) {
+      return std::any_of(match.edition.starts.begin(), match.edition.starts.end(),
+                         [](const std::optional<double>& start) { return start.has_value(); });
+    });
+    if (!any_time || editions.front().agreement.Agrees()) return;
+    const chapters::ChapterAgreement& closest = editions.front().agreement;
+    std::string notice = "the disc's chapter starts disagree with movie " + movie_id + "'s (at best " +
+                         std::to_string(closest.agreeing) + "/" + std::to_string(closest.compared) + " chapters)";
+    const db::MatchResult best = db::MatchEditions(database, starts, 1);
+    if (!best.matches.empty()) {
+      notice += "; the best match is " + db::DescribeMatch(best.matches.front());
+    } else {
+      notice += "; no stored movie agrees with the disc";
+    }
+    common::WriteNotice(notice);
+  } catch (const std::exception& error) {
+    common::WriteNotice("the disc's chapter starts were not compared with movie " + movie_id + "'s: " + error.what());
+  }
+}
+
 }  // namespace
 
 std::string MovieNotFoundCause(const std::string& movie_id) {
@@ -94,24 +126,26 @@ void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUid
     const std::string& movie_id = credentials.movie_id;
     if (!db::OpenAndLogIn(database, credentials.user, credentials.password, common::WriteFailureLine)) return;
     if (!CheckMovieFound(database, movie_id)) return;
-    const std::string file_name = ChapterFileName(format, output_name, MovieTag(movie_id));
+    std::vector<std::string> names;
+    chapters::ChapterTimeList list;
+    std::string content;
     if (format == ChapterFileFormat::kOgg) {
-      const std::vector<std::string> names = db::GetChapterNames(database, movie_id);
-      const chapters::ChapterTimeList list = read_list();
-      NoticeNamesFit(list, names, movie_id);
-      const std::string content = chapters::FormatOggChapters(chapters::OggChaptersFromList(list, names));
-      WriteLoggedExport(database, file_name, content, movie_id, std::string(disc) + ">ogg");
+      names = db::GetChapterNames(database, movie_id);
+      list = read_list();
+      content = chapters::FormatOggChapters(chapters::OggChaptersFromList(list, names));
     } else {
       // The list first, then the movie's names and its language; chapter k carries name k
       // when there is one.
-      const chapters::ChapterTimeList list = read_list();
-      const std::vector<std::string> names = db::GetChapterNames(database, movie_id);
+      list = read_list();
+      names = db::GetChapterNames(database, movie_id);
       const std::string language = db::GetMovieLanguage(database, movie_id);
-      NoticeNamesFit(list, names, movie_id);
-      const std::string content =
-          chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language, uids));
-      WriteLoggedExport(database, file_name, content, movie_id, std::string(disc) + ">xml");
+      content = chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language, uids));
     }
+    WriteExport(ChapterFileName(format, output_name, MovieTag(movie_id)), content);
+    // Said of the file written, before its log row.
+    NoticeNamesFit(list, names, movie_id);
+    db::LogMovieExport(database, movie_id, std::string(disc) + (format == ChapterFileFormat::kOgg ? ">ogg" : ">xml"));
+    NoticeDiscFit(database, list, movie_id);
   });
 }
 

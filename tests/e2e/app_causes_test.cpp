@@ -20,7 +20,7 @@ using test_support::SourcePath;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-constexpr const char* kNoStructure = "No Bluray or DVD structure detected!\r\n";
+constexpr const char* kNoStructureLine = "No Bluray or DVD structure detected!\r\n";
 
 // An image of `size` bytes whose volume recognition sequence (from sector 16) holds the
 // given descriptor identifiers and nothing else.
@@ -88,40 +88,42 @@ TEST(Causes, EveryCommandThatDoesNothingOrFailsSaysWhy) {
        "",
        "parameter 4 \"film.txt\" is no export of a disc: give --ogg=NAME or --xml=NAME"},
       // The fixed failure lines, with their causes.
-      {{t + "/missing"}, kNoStructure, "\"" + t + "/missing\" does not exist"},
+      {{t + "/missing"}, kNoStructureLine, "\"" + t + "/missing\" does not exist"},
       {{samples + "/BLURAY"},
-       kNoStructure,
+       kNoStructureLine,
        "\"" + samples + "/BLURAY\" is the disc's own folder, not a drive root: give its BDMV folder, \"" + samples +
            "/BLURAY/BDMV\""},
       {{samples + "/DVD/"},
-       kNoStructure,
-       "\"" + samples + "/DVD/\" is the disc's own folder, not a drive root: give its VIDEO_TS folder, \"" + samples +
+       kNoStructureLine,
+       "\"" + samples + "/DVD\" is the disc's own folder, not a drive root: give its VIDEO_TS folder, \"" + samples +
            "/DVD/VIDEO_TS\""},
-      {{samples}, kNoStructure, "\"" + samples + "\" is neither a drive root nor a BDMV, PLAYLIST or VIDEO_TS folder"},
+      {{samples},
+       kNoStructureLine,
+       "\"" + samples + "\" is neither a drive root nor a BDMV, PLAYLIST or VIDEO_TS folder"},
       {{t + "/film/video_ts"},
-       kNoStructure,
+       kNoStructureLine,
        "\"" + t + "/film/video_ts\" is not read: the folder name must be VIDEO_TS in capitals"},
-      {{t + "/BDMV"}, kNoStructure, "\"" + t + "/BDMV\" holds no PLAYLIST/*.mpls"},
+      {{t + "/BDMV"}, kNoStructureLine, "\"" + t + "/BDMV\" holds no PLAYLIST/*.mpls"},
       {{bdmv + "/PLAYLIST/00800.mpls"},
-       kNoStructure,
+       kNoStructureLine,
        "\"" + bdmv +
            "/PLAYLIST/00800.mpls\" is a Blu-ray playlist file: give the PLAYLIST folder that holds it, and its number "
            "as parameter 2"},
       {{video_ts + "/VTS_01_0.IFO"},
-       kNoStructure,
+       kNoStructureLine,
        "\"" + video_ts +
            "/VTS_01_0.IFO\" is a DVD title set file: give the VIDEO_TS folder that holds it, and its name (VTS_01_0) "
            "as parameter 2"},
       {{t + "/plain.iso"},
-       kNoStructure,
+       kNoStructureLine,
        "\"" + t +
            "/plain.iso\" is an ISO 9660 image without UDF, which the program does not read: mount it and give the "
            "mount point"},
       {{t + "/cut.iso"},
-       kNoStructure,
+       kNoStructureLine,
        "\"" + t + "/cut.iso\" holds a UDF volume that cannot be read: damaged or cut short (81920 bytes)"},
       {{t + "/notes.iso"},
-       kNoStructure,
+       kNoStructureLine,
        "\"" + t + "/notes.iso\" is too short for a disc image (14 bytes): no UDF volume in it"},
       {{bdmv, "800"},
        "The MPLS parameter is invalid.\r\n",
@@ -154,14 +156,8 @@ TEST(Causes, ExitStatusOnRequest) {
     std::vector<std::string> args;
     int status;
   } cases[] = {
-      {{bdmv}, 0},
-      {{bdmv, "00800"}, 0},
-      {{"-h"}, 0},
-      {{}, 1},
-      {{bdmv, "800"}, 1},
-      {{bdmv + "/.."}, 1},
-      {{"--foo"}, 1},
-      {{bdmv, "00800", "--ogg=" + bdmv + "/missing/x"}, 1},
+      {{bdmv}, 0},        {{bdmv, "00800"}, 0}, {{"-h"}, 0},    {{}, 1},
+      {{bdmv, "800"}, 1}, {{bdmv + "/.."}, 1},  {{"--foo"}, 1}, {{bdmv, "00800", "--ogg=" + bdmv + "/missing/x"}, 1},
   };
   for (const Case& c : cases) {
     RunOptions asked;

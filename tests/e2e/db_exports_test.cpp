@@ -318,8 +318,7 @@ TEST_F(DatabaseExports, MovieNotInTheDatabase) {
     EXPECT_EQ(Export(id, form, temp_ / "none", options), "The movie is not in the chapter database.\r\n");
     EXPECT_FALSE(std::filesystem::exists(temp_ / (std::string("none") + form.extension))) << form.option;
   }
-  const std::string info =
-      RunCliOn(block_->server_folder(), {"--user=" + user_, "--pass=pw", "--mid=" + id}, options);
+  const std::string info = RunCliOn(block_->server_folder(), {"--user=" + user_, "--pass=pw", "--mid=" + id}, options);
   EXPECT_EQ(info.substr(0, info.find("\r\n")), "movie information:");
   EXPECT_NE(info.find("chapters: \r\n"), std::string::npos);
   EXPECT_TRUE(block_->LogRows().empty());
@@ -327,8 +326,8 @@ TEST_F(DatabaseExports, MovieNotInTheDatabase) {
 
 // What the Matroska document cannot hold is refused as the OGG export refuses a start
 // time: a start or (ordered) end time that is no timecode (a hidden flag that is no
-// integer too, which this schema cannot store). One line naming the chapter (its place in its edition), the stored value as
-// the cause, no file, no log row.
+// integer too, which this schema cannot store). One line naming the chapter (its place in its edition), the stored
+// value as the cause, no file, no log row.
 TEST_F(DatabaseExports, XmlRefusesStoredValuesItCannotWrite) {
   TESSELLA_NEED_DATABASE();
   SetUpBlock(147);
@@ -337,16 +336,20 @@ TEST_F(DatabaseExports, XmlRefusesStoredValuesItCannotWrite) {
     const char* line;
     std::string cause;
   } cases[] = {
-      {{2, 2, "Bad", "", "", 0}, "The start time of chapter 01 is not a timecode.",
+      {{2, 2, "Bad", "", "", 0},
+       "The start time of chapter 01 is not a timecode.",
        "chapter 01 \"Bad\" has the stored start time (kapitel.stime) \"\", which is not HH:MM:SS with up to nine "
        "fraction digits"},
-      {{2, 2, "Bad", "garbage", "", 0}, "The start time of chapter 01 is not a timecode.",
+      {{2, 2, "Bad", "garbage", "", 0},
+       "The start time of chapter 01 is not a timecode.",
        "chapter 01 \"Bad\" has the stored start time (kapitel.stime) \"garbage\", which is not HH:MM:SS with up to "
        "nine fraction digits"},
-      {{2, 2, "Bad", "00:01:00", "", 0, 1}, "The end time of chapter 01 is not a timecode.",
+      {{2, 2, "Bad", "00:01:00", "", 0, 1},
+       "The end time of chapter 01 is not a timecode.",
        "chapter 01 \"Bad\" has the stored end time (kapitel.etime) \"\", which is not HH:MM:SS with up to nine "
        "fraction digits"},
-      {{2, 2, "Bad", "00:01:00", "later", 0, 1}, "The end time of chapter 01 is not a timecode.",
+      {{2, 2, "Bad", "00:01:00", "later", 0, 1},
+       "The end time of chapter 01 is not a timecode.",
        "chapter 01 \"Bad\" has the stored end time (kapitel.etime) \"later\", which is not HH:MM:SS with up to "
        "nine fraction digits"},
   };

@@ -12,6 +12,7 @@
 namespace {
 
 using test_support::Comparison;
+using test_support::ProgramResult;
 using test_support::SameBytes;
 using test_support::WindowsBench;
 using test_support::WindowsRun;
@@ -48,17 +49,29 @@ TEST(WindowsDiscPaths, OtherFormsGiveTheMessageOrNothing) {
   for (const std::string form :
        {"d:\\video_ts", "D:\\bdmv", "D:\\BDMV\\playlist", "D:\\\\", "E:\\\\", "D:\\Film", "D:\\Größe", "Q:", "Q:\\"}) {
     SCOPED_TRACE("form " + form);
-    EXPECT_TRUE(SameBytes("No Bluray or DVD structure detected!\r\n", bench.RunWindows({form})));
+    const ProgramResult result = bench.RunWindowsWithCause({form});
+    EXPECT_TRUE(SameBytes("No Bluray or DVD structure detected!\r\n", result.out));
+    EXPECT_EQ(result.err.find("\r\n"), result.err.size() - 2) << "one cause line: " << result.err;
   }
-  // Relative forms, the empty one and none at all, from the disc's root, print nothing.
+  // What is given instead of the disc's own folder.
+  WindowsRun own_folder;
+  own_folder.cause_start = "\"D:\\Film\" is the disc's own folder, not a drive root: give its ";
+  EXPECT_TRUE(SameBytes("No Bluray or DVD structure detected!\r\n", bench.RunWindows({"D:\\Film"}, own_folder)));
+  // Relative forms, the empty one and none at all, from the disc's root, print nothing on
+  // standard output and say why on standard error: the drive path to give for a folder.
   WindowsRun in_disc_root;
   in_disc_root.cwd = bench.discs().both;
   const std::vector<std::vector<std::string>> silent = {
       {"VIDEO_TS"}, {"BDMV"}, {".\\VIDEO_TS"}, {"\\VIDEO_TS"}, {"\\\\localhost\\share\\VIDEO_TS"}, {""}, {}};
   for (const auto& args : silent) {
     SCOPED_TRACE("form '" + (args.empty() ? std::string("(no parameters)") : args[0]) + "'");
-    EXPECT_TRUE(SameBytes("", bench.RunWindows(args, in_disc_root)));
+    const ProgramResult result = bench.RunWindowsWithCause(args, in_disc_root);
+    EXPECT_TRUE(SameBytes("", result.out));
+    EXPECT_EQ(result.err.find("\r\n"), result.err.size() - 2) << "one cause line: " << result.err;
   }
+  WindowsRun relative = in_disc_root;
+  relative.cause_start = "the disc path \"VIDEO_TS\" is no drive path: give \"";
+  EXPECT_TRUE(SameBytes("", bench.RunWindows({"VIDEO_TS"}, relative)));
 }
 
 }  // namespace
