@@ -4,8 +4,15 @@
 -- chapters are those of the sample DVD's title 1, so "--match=" finds both sample discs.
 -- Load it into the chapter schema after sql/schema.sql, as scripts/demo does:
 --   scripts/private-mariadb load DIR samples/chapter_database.sql
+-- In a schema set up for per-user accounts (sql/per-user-accounts.sql loaded before this
+-- file) the user demo gets a database account of its own, for localhost and 127.0.0.1,
+-- with the password demo; otherwise a row in users with that password.
 
-INSERT INTO users (uid, `user`, pass, `level`) VALUES (1, 'demo', 'demo', 1);
+SET @tessella_per_user = (SELECT COUNT(*) FROM information_schema.ROUTINES
+                          WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = 'tessella_add_user');
+EXECUTE IMMEDIATE IF(@tessella_per_user > 0,
+                     "CALL tessella_add_user('demo', 'demo', 'localhost,127.0.0.1', 1, 1)",
+                     "INSERT INTO users (uid, `user`, pass, `level`) VALUES (1, 'demo', 'demo', 1)");
 
 INSERT INTO filme (fid, title, folge, notiz, typ, sprache, rang, `time`, version, kaps) VALUES
   (1, 'The Tessellated Journey', NULL, 'Restored edition with an extended cut', 1, 'English', '12', '01:50:12', 2, 24),

@@ -12,7 +12,6 @@ constexpr unsigned kTooManyConnections = 1040;      // ER_CON_COUNT_ERROR
 constexpr unsigned kServerShutdown = 1053;          // ER_SERVER_SHUTDOWN
 constexpr unsigned kTooManyUserConnections = 1203;  // ER_TOO_MANY_USER_CONNECTIONS
 constexpr unsigned kUserLimitReached = 1226;        // ER_USER_LIMIT_REACHED (max_user_connections)
-constexpr unsigned kNodeNotReady = 1047;            // ER_UNKNOWN_COM_ERROR: a cluster node not in service
 constexpr unsigned kLockDeadlock = 1213;            // ER_LOCK_DEADLOCK: also a cluster certification conflict
 constexpr unsigned kCommitFailed = 1180;            // ER_ERROR_DURING_COMMIT: a cluster node lost its quorum
 constexpr unsigned kConnectionKilled = 1927;        // ER_CONNECTION_KILLED
@@ -38,8 +37,14 @@ constexpr int kWinsockUnreachable = 10051;  // WSAENETUNREACH
 constexpr int kWinsockRefused = 10061;      // WSAECONNREFUSED
 constexpr int kWinsockNoHost = 10065;       // WSAEHOSTUNREACH
 
+// How a cluster node that does not serve is described.
+constexpr const char* kNotReadyWithoutQuorum = "not ready: a cluster node without quorum (or not yet in service)";
+constexpr const char* kNotReadyJoining = "not ready: a cluster node still joining its cluster";
+
 constexpr std::chrono::milliseconds kFirstBackoff{50};
 constexpr std::chrono::milliseconds kLongestBackoff{8000};
+// The longest step of a wait between two calls of the wait notice.
+constexpr std::chrono::milliseconds kNoticeStep{250};
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -128,8 +133,10 @@ std::string DescribeConnectFailure(unsigned error_kind, std::string_view error_t
   } else if (error_kind == kTooManyConnections || error_kind == kTooManyUserConnections ||
              error_kind == kUserLimitReached) {
     plain = "busy: no free connection";
-  } else if (error_kind == kServerShutdown || error_kind == kNodeNotReady) {
-    plain = "busy: starting, stopping or not yet in service";
+  } else if (error_kind == kServerShutdown) {
+    plain = "busy: starting or stopping";
+  } else if (error_kind == kNodeNotReady) {
+    plain = kNotReadyWithoutQuorum;
   } else if (error_kind == kServerGone || error_kind == kServerLost || error_kind == kServerLostExtended ||
              error_kind == kConnectionKilled) {
     plain = "the server closed the connection during the handshake";
@@ -144,6 +151,22 @@ std::string DescribeConnectFailure(unsigned error_kind, std::string_view error_t
   }
   if (!error_text.empty()) plain += " [" + std::string(error_text) + "]";
   return plain;
+}
+
+std::string NodeNotServing(const std::vector<StatusValue>& status) {
+  std::string ready;
+  std::string cluster_status;
+  std::string values;
+  for (const auto& [name, value] : status) {
+    if (name == "wsrep_ready") ready = value;
+    if (name == "wsrep_cluster_status") cluster_status = value;
+    values += (values.empty() ? "" : ", ") + name + "=" + value;
+  }
+  if (ready.empty() || ready == "ON") return "";
+  // Only the primary component of a cluster has quorum; a node outside it waits for its
+  // peers or for an administrator to bootstrap it.
+  const bool primary = cluster_status == "Primary";
+  return std::string(primary ? kNotReadyJoining : kNotReadyWithoutQuorum) + " [" + values + "]";
 }
 
 bool IsBusyOrRestarting(unsigned error_number) {
@@ -224,10 +247,13 @@ ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, cons
     const Clock::time_point now = Clock::now();
     const Clock::time_point deadline = start + (busy_seen ? patience.budget : patience.not_there);
     if (now >= deadline) return result;
-    const auto spent = std::chrono::floor<std::chrono::milliseconds>(now - start);
-    if (busy_seen && notice) notice(spent);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    std::this_thread::sleep_for(std::min(BackoffDelay(round, fraction(random)), left));
+    const Clock::time_point wake = std::min(now + BackoffDelay(round, fraction(random)), deadline);
+    // The wait in short steps, the notice told the time before each, so that it can speak
+    // at a steady pace however long the backoff is.
+    for (Clock::time_point at = now; at < wake; at = Clock::now()) {
+      if (busy_seen && notice) notice(std::chrono::floor<std::chrono::milliseconds>(at - start));
+      std::this_thread::sleep_for(std::min<Clock::duration>(wake - at, kNoticeStep));
+    }
   }
 }
 

@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/server_list.h"
 
@@ -30,6 +32,13 @@ inline constexpr std::chrono::seconds kNotThereBudget{2};
 
 // The server's answer to a wrong account name or password (ER_ACCESS_DENIED_ERROR).
 inline constexpr unsigned kAccessDenied = 1045;
+
+// A Galera cluster node's answer to a statement while it does not serve
+// (ER_UNKNOWN_COM_ERROR, "WSREP has not yet prepared node for application use"): it has no
+// quorum (too few of its cluster's nodes reach it), or it is still joining. Such a node
+// takes connections and selects the schema all the same, so a statement is the first to
+// tell.
+inline constexpr unsigned kNodeNotReady = 1047;
 
 // What a failed connect tells of the server, and so whether to wait for it.
 enum class ServerState {
@@ -48,6 +57,20 @@ ServerState ServerStateOf(unsigned error_kind, std::string_view error_text);
 // from ConnectErrorKind, the client library's text): "connection refused (no server
 // listens there)", "certificate not trusted: expired", ... followed by the library's text.
 std::string DescribeConnectFailure(unsigned error_kind, std::string_view error_text);
+
+// One status value of a server (SHOW STATUS): name and value.
+using StatusValue = std::pair<std::string, std::string>;
+
+// The statement that reads the status values NodeNotServing judges.
+inline constexpr const char* kNodeStateStatement =
+    "SHOW STATUS WHERE Variable_name IN ('wsrep_ready','wsrep_cluster_status','wsrep_local_state_comment')";
+
+// Empty when a connected server serves statements: a single server (it has no such status
+// values) or a cluster node that says wsrep_ready ON. Otherwise why it does not, in the
+// words of DescribeConnectFailure: "not ready: a cluster node without quorum
+// [wsrep_cluster_status=non-Primary, ...]" when its part of the cluster is not the primary
+// one, "not ready: a cluster node still joining its cluster [...]" when it is.
+std::string NodeNotServing(const std::vector<StatusValue>& status);
 
 // True for the error numbers of a connect (or of selecting the schema right after it)
 // that pass when the server has room again or has finished starting or stopping.
@@ -98,7 +121,8 @@ struct ConnectPatience {
   std::chrono::milliseconds not_there;
 };
 
-// Called before each wait for a busy server, with the time spent connecting so far.
+// Called during each wait for a busy server, at its start and then at least every quarter
+// second, with the time spent connecting so far.
 using WaitNotice = std::function<void(std::chrono::milliseconds spent)>;
 
 struct ConnectResult {

@@ -34,6 +34,8 @@ struct DatabaseContext::Connection {
   std::string secret;
   // The built-in servers from this run's own start in the list, chosen by the first Open.
   std::vector<ServerAddress> servers;
+  // The server connected to, as the cause lines name it.
+  std::string server_name;
   // Spreads the start in the server list and the waits, so that a crowd of programs does
   // not knock in step; seeded by the first Open.
   std::mt19937 random;
@@ -76,13 +78,20 @@ constexpr unsigned kUnknownConnectError = 2000;  // CR_UNKNOWN_ERROR
 // that it may be done again on a new connection.
 class StatementFailure : public common::Error {
  public:
-  StatementFailure(const std::string& message, unsigned error_kind, bool repeatable)
-      : common::Error(message), error_kind_(error_kind), repeatable_(repeatable) {}
+  StatementFailure(const std::string& library_text, unsigned error_kind, bool repeatable)
+      : common::Error("Error executing query: " + library_text),
+        library_text_(library_text),
+        error_kind_(error_kind),
+        repeatable_(repeatable) {}
   unsigned error_kind() const { return error_kind_; }
   bool repeatable() const { return repeatable_; }
+  const std::string& library_text() const { return library_text_; }
+  // The failure in plain words, for a cause line.
+  std::string Description() const { return DescribeConnectFailure(error_kind_, library_text_); }
 
  private:
-  unsigned error_kind_;  // ConnectErrorKind of the failure
+  std::string library_text_;  // the client library's error text
+  unsigned error_kind_;       // ConnectErrorKind of the failure
   bool repeatable_;
 };
 
@@ -96,8 +105,7 @@ using RepeatableTest = bool (*)(unsigned error_number);
 [[noreturn]] void FailStatement(const Connection& context, RepeatableTest repeatable) {
   const unsigned kind =
       ConnectErrorKind(context.api->error_number(context.handle), context.api->error_text(context.handle));
-  throw StatementFailure(std::string("Error executing query: ") + context.api->error_text(context.handle), kind,
-                         repeatable(kind));
+  throw StatementFailure(context.api->error_text(context.handle), kind, repeatable(kind));
 }
 
 // The rows of one statement's result, as the server delivered them.
@@ -141,8 +149,7 @@ void ReadRows(Connection& context, MYSQL_RES* result, Fetched& fetched, Repeatab
   }
   if (api.error_number(context.handle) != 0) {
     const unsigned kind = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
-    const StatementFailure failure(std::string("Error executing query: ") + api.error_text(context.handle), kind,
-                                   repeatable(kind));
+    const StatementFailure failure(api.error_text(context.handle), kind, repeatable(kind));
     api.free_result(result);
     throw failure;
   }
@@ -227,6 +234,14 @@ class ConnectFailures {
     failures_.emplace_back(ServerName(server), description);
   }
   std::string Cause() const { return "cannot connect to the chapter database: " + Summary(); }
+  // Each server with its last failure.
+  std::string Summary() const {
+    std::string summary;
+    for (std::size_t i = 0; i < failures_.size(); ++i) {
+      summary += (i == 0 ? "" : "; ") + failures_[i].first + ": " + failures_[i].second;
+    }
+    return summary;
+  }
   // While a person watches standard error: one line every few seconds once the wait for
   // busy servers is longer than a moment.
   void NoticeWait(std::chrono::milliseconds spent, const common::LineOut& notice) {
@@ -240,15 +255,6 @@ class ConnectFailures {
   }
 
  private:
-  // Each server with its last failure.
-  std::string Summary() const {
-    std::string summary;
-    for (std::size_t i = 0; i < failures_.size(); ++i) {
-      summary += (i == 0 ? "" : "; ") + failures_[i].first + ": " + failures_[i].second;
-    }
-    return summary;
-  }
-
   std::vector<std::pair<std::string, std::string>> failures_;
   bool noticed_ = false;
   std::chrono::milliseconds last_notice_{0};
@@ -260,13 +266,31 @@ class ConnectFailures {
                       "cannot connect to the chapter database: " + ServerName(server) + ": " + cause);
 }
 
+// Why the connected server does not serve statements (NodeNotServing), or empty.
+std::string NotServing(Connection& context) {
+  std::vector<StatusValue> status;
+  for (const Query::Row& row : Execute(context, kNodeStateStatement).rows) {
+    if (row.size() == 2 && row[0] && row[1]) status.emplace_back(*row[0], *row[1]);
+  }
+  return NodeNotServing(status);
+}
+
+// How a connect goes on from where a statement failed.
+enum class Reconnecting {
+  kNo,          // the first connect of the run
+  kBroken,      // the connection broke, or the server stopped serving it
+  kNotServing,  // the node answered that it does not serve (kNodeNotReady)
+};
+
 // Connects the context to one of the built-in servers, each process starting at its own
 // place in the list and waiting its turn while the servers are busy or restarting (see
 // connect_retry.h), and selects the schema. 0, or the last attempt's error number; the
 // failures of each server in `failures`. A first connect gives up soon on servers that
 // are not there; a connection that broke waits for them as for busy ones, since a server
-// that just served is most likely restarting.
-unsigned ConnectContext(Connection& context, ConnectFailures& failures, bool reconnect) {
+// that just served is most likely restarting. After a node said it does not serve, each
+// node connected to is asked first whether it serves, and one that does not counts as
+// busy: the connect moves on to the next node, or waits for one to serve.
+unsigned ConnectContext(Connection& context, ConnectFailures& failures, Reconnecting reconnect) {
   const ClientLibrary& api = *context.api;
   const BuiltInSettings& settings = BuiltIn();
   context.connected = false;
@@ -301,9 +325,24 @@ unsigned ConnectContext(Connection& context, ConnectFailures& failures, bool rec
           "failed to select database: " + text,
           "chapter database " + ServerName(server) + ": the account cannot use its schema " + settings.account);
     }
+    if (reconnect == Reconnecting::kNotServing) {
+      std::string not_serving;
+      try {
+        not_serving = NotServing(context);
+      } catch (const StatementFailure& failure) {
+        failures.Note(server, failure.Description());
+        return {failure.error_kind(),
+                IsBusyOrRestarting(failure.error_kind()) ? ServerState::kBusy : ServerState::kOther};
+      }
+      if (!not_serving.empty()) {
+        failures.Note(server, not_serving);
+        return {kNodeNotReady, ServerState::kBusy};
+      }
+    }
+    context.server_name = ServerName(server);
     return {};
   };
-  const ConnectPatience patience{kConnectBudget, reconnect ? kConnectBudget : kNotThereBudget};
+  const ConnectPatience patience{kConnectBudget, reconnect != Reconnecting::kNo ? kConnectBudget : kNotThereBudget};
   const ConnectResult result =
       ConnectWithRetries(context.servers, attempt, patience, context.random,
                          [&](std::chrono::milliseconds spent) { failures.NoticeWait(spent, context.wait_notice); });
@@ -313,14 +352,17 @@ unsigned ConnectContext(Connection& context, ConnectFailures& failures, bool rec
 
 unsigned Reconnect(Connection& context) {
   ConnectFailures failures;
-  return ConnectContext(context, failures, true);
+  return ConnectContext(context, failures, Reconnecting::kBroken);
 }
 
 // Runs `step` (statements of one transaction); when it fails with nothing of the
 // transaction kept by the server (a broken connection, a stopped cluster node), connects
 // again after a growing wait (a cluster may need a few seconds to recover its quorum) and
 // runs it once more, a few times at most. A statement never runs twice on the server: the
-// first run's transaction was rolled back.
+// first run's transaction was rolled back. A node that does not serve (a cluster node
+// without quorum) is waited for like a busy server: connecting again moves to a node that
+// serves, or waits through the connect budget for one. When that ends, the statement's
+// failure stands, with the cause of each server's last failure.
 template <typename Step>
 void RunReconnecting(Connection& context, const Step& step) {
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
@@ -329,9 +371,21 @@ void RunReconnecting(Connection& context, const Step& step) {
       step();
       return;
     } catch (const StatementFailure& failure) {
-      if (!failure.repeatable() || reconnects == kMostReconnects) throw;
+      const bool not_serving = failure.error_kind() == kNodeNotReady;
+      if (!failure.repeatable()) throw;
+      if (reconnects == kMostReconnects) {
+        if (!not_serving) throw;
+        throw common::Error(failure.what(),
+                            "the chapter database's node " + context.server_name + ": " + failure.Description());
+      }
       std::this_thread::sleep_for(BackoffDelay(reconnects + 2, fraction(context.random)));
-      if (Reconnect(context) != 0) throw;
+      ConnectFailures failures;
+      if (ConnectContext(context, failures, not_serving ? Reconnecting::kNotServing : Reconnecting::kBroken) != 0) {
+        throw common::Error(failure.what(), (not_serving ? "no node of the chapter database serves statements: "
+                                                         : "the connection to the chapter database broke and "
+                                                           "connecting again failed: ") +
+                                                failures.Summary());
+      }
     }
   }
 }
@@ -393,7 +447,7 @@ bool DatabaseContext::Open(const std::string& user_name, const std::string& pass
   context.account = settings.per_user_accounts ? user_name : settings.account;
   context.secret = settings.per_user_accounts ? password : settings.password;
   ConnectFailures failures;
-  const unsigned error = ConnectContext(context, failures, false);
+  const unsigned error = ConnectContext(context, failures, Reconnecting::kNo);
   if (error == 0) return true;
   if (settings.per_user_accounts && error == kAccessDenied) return false;
   throw common::Error("Server connect failed.", failures.Cause());
@@ -459,7 +513,7 @@ void DatabaseContext::RunStatementAndCommit(const std::string& statement, const 
     } catch (const StatementFailure& failure) {
       if (failure.repeatable() || !committed || !IsRepeatableStatementFailure(failure.error_kind())) throw;
       if (WasCommitted(context, committed(row_id), failure)) return;
-      throw StatementFailure(failure.what(), failure.error_kind(), true);
+      throw StatementFailure(failure.library_text(), failure.error_kind(), true);
     }
   });
 }

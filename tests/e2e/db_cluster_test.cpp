@@ -1,12 +1,13 @@
 // A crowd exporting against a three-node Galera cluster while one node stops: the program
 // is built with the three nodes as its server list, every export succeeds, and each is
-// logged exactly once. Needs the cluster that ctest starts for the run (`scripts/private-mariadb
-// cluster DIR 3 --port=P`, P being the build's TESSELLA_TEST_CLUSTER_PORT).
+// logged exactly once. And a cluster that lost its quorum. Needs the cluster that ctest starts for the run
+// (`scripts/private-mariadb cluster DIR 3 --port=P`, P being the build's TESSELLA_TEST_CLUSTER_PORT).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -104,6 +105,82 @@ TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLogged
   const test_support::ProgramResult rejoined =
       test_support::RunProgram({"rejoin", cluster, std::to_string(stop.node)}, script);
   EXPECT_EQ(rejoined.exit_code, 0) << rejoined.err;
+}
+
+// A cluster that lost two of its three nodes has no quorum: its last node takes
+// connections and selects the schema, but refuses every statement with a table (1047).
+// A listing waits for a node that serves through the connect budget, like a connect to
+// a busy server, then prints the statement's failure as it always did and names the node
+// and its state on standard error. The cluster is made whole again for what runs next:
+// rejoining refuses (quickly) while the last node has no quorum, bootstrapping it makes it
+// serve, and the others rejoin it.
+TEST(DatabaseClusterQuorum, AListingWithoutQuorumWaitsTheBudgetAndNamesTheNode) {
+  const std::string cluster = ClusterFolder();
+  if (cluster.empty()) {
+    GTEST_SKIP() << "no test cluster (ctest starts one in plain builds where Galera is installed)";
+  }
+  const ClusterTurn turn(cluster);
+  const std::string first = cluster + "/1";
+  DatabaseBlock block(197, first);
+  block.AddUser("quorum197", "pw");
+  block.AddMovie({block.Fid(1), "Quorum"});
+  RunOptions options;
+  options.program = TESSELLA_PROGRAM_CLUSTER;
+  const std::vector<std::string> listing{"--user=quorum197", "--pass=pw", "--range=" + std::to_string(block.Fid(1))};
+  const std::string served = test_support::RunProgram(listing, options).out;
+  ASSERT_NE(served.find("Quorum"), std::string::npos) << served;
+
+  for (const int node : {2, 3}) {
+    const pid_t pid = std::stoi(ReadFile(cluster + "/" + std::to_string(node) + "/pid"));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+  }
+  // The last node notices its peers are gone after Galera's suspect time-out (about 5 s).
+  const auto cluster_status = [&] {
+    try {
+      const test_support::SqlRows rows = block.Root("SHOW STATUS LIKE 'wsrep_cluster_status'");
+      return rows.empty() || rows[0].size() < 2 ? std::string() : rows[0][1];
+    } catch (const std::runtime_error&) {
+      return std::string();
+    }
+  };
+  for (int i = 0; i < 600 && cluster_status() != "non-Primary"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(cluster_status(), "non-Primary");
+
+  const auto start = std::chrono::steady_clock::now();
+  const test_support::ProgramResult refused = test_support::RunProgram(listing, options);
+  const auto spent = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(refused.out, "error: Error executing query: WSREP has not yet prepared node for application use\r\n");
+  EXPECT_GE(spent, std::chrono::seconds(85)) << "gave up before the connect budget (90 s) was spent";
+  EXPECT_LT(spent, std::chrono::seconds(105)) << "waited beyond the connect budget (90 s)";
+  EXPECT_EQ(refused.err.rfind("tessellaPilotCLI: no node of the chapter database serves statements: ", 0), 0U)
+      << refused.err;
+  EXPECT_NE(refused.err.find("127.0.0.1:" + std::to_string(TESSELLA_TEST_CLUSTER_PORT) +
+                             ": not ready: a cluster node without quorum"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("wsrep_cluster_status=non-Primary"), std::string::npos) << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+
+  RunOptions script;
+  script.program = test_support::SourcePath("scripts/private-mariadb");
+  const auto rejoin_start = std::chrono::steady_clock::now();
+  const test_support::ProgramResult no_quorum = test_support::RunProgram({"rejoin", cluster, "2"}, script);
+  EXPECT_NE(no_quorum.exit_code, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - rejoin_start, std::chrono::seconds(30));
+  EXPECT_NE(no_quorum.err.find("cluster node 1 has no quorum"), std::string::npos) << no_quorum.err;
+  EXPECT_NE(no_quorum.err.find("scripts/private-mariadb bootstrap " + cluster + " 1"), std::string::npos)
+      << no_quorum.err;
+
+  const test_support::ProgramResult bootstrapped = test_support::RunProgram({"bootstrap", cluster, "1"}, script);
+  EXPECT_EQ(bootstrapped.exit_code, 0) << bootstrapped.err;
+  EXPECT_EQ(test_support::RunProgram(listing, options).out, served);
+  for (const char* node : {"2", "3"}) {
+    const test_support::ProgramResult rejoined = test_support::RunProgram({"rejoin", cluster, node}, script);
+    EXPECT_EQ(rejoined.exit_code, 0) << rejoined.err;
+  }
+  EXPECT_EQ(block.Root("SHOW STATUS LIKE 'wsrep_cluster_size'"), (test_support::SqlRows{{"wsrep_cluster_size", "3"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(StoppedNode, DatabaseCluster,

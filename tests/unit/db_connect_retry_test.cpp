@@ -100,7 +100,9 @@ TEST(ConnectRetry, FailuresSayWhetherTheServerIsThereAndWhy) {
       {2002, "Can't connect to local server through socket '/x/sock' (11)", ServerState::kBusy, "busy: its socket"},
       {1040, "Too many connections", ServerState::kBusy, "busy: no free connection"},
       {1226, "User 'a' has exceeded the 'max_user_connections' resource", ServerState::kBusy, "busy: no free"},
-      {1047, "WSREP has not yet prepared node for application use", ServerState::kBusy, "busy: starting"},
+      {1047, "WSREP has not yet prepared node for application use", ServerState::kBusy,
+       "not ready: a cluster node without quorum"},
+      {1053, "Server shutdown in progress", ServerState::kBusy, "busy: starting or stopping"},
       {2013, "Lost connection to server during handshake", ServerState::kBusy, "the server closed"},
       {2000, "Can't connect to server on '10.1.2.3' (110)", ServerState::kOther, "timed out"},
       {2026, "TLS/SSL error: unable to get local issuer certificate", ServerState::kOther,
@@ -125,6 +127,37 @@ TEST(ConnectRetry, FailuresSayWhetherTheServerIsThereAndWhy) {
   }
 }
 
+// A connected server serves statements unless its cluster status says otherwise, as
+// SHOW STATUS answers on a single server and on Galera nodes in each state (measured on
+// MariaDB 10.11 with galera-4: a node whose two peers were killed says non-Primary and
+// wsrep_ready OFF, and refuses every statement with a table with 1047).
+TEST(ConnectRetry, ANodeServesUnlessItsClusterStatusSaysOtherwise) {
+  using Status = std::vector<db::StatusValue>;
+  struct Case {
+    Status status;
+    const char* said;  // NodeNotServing's beginning; "" serves
+  } cases[] = {
+      {{}, ""},  // a single server
+      {{{"wsrep_cluster_status", "Disconnected"}, {"wsrep_local_state_comment", "Initialized"}, {"wsrep_ready", "ON"}},
+       ""},  // wsrep off on a server built with it: serves
+      {{{"wsrep_cluster_status", "Primary"}, {"wsrep_local_state_comment", "Synced"}, {"wsrep_ready", "ON"}}, ""},
+      {{{"wsrep_cluster_status", "Primary"}, {"wsrep_local_state_comment", "Donor/Desynced"}, {"wsrep_ready", "ON"}},
+       ""},
+      {{{"wsrep_local_state_comment", "Initialized"}, {"wsrep_cluster_status", "non-Primary"}, {"wsrep_ready", "OFF"}},
+       "not ready: a cluster node without quorum (or not yet in service) [wsrep_local_state_comment=Initialized, "
+       "wsrep_cluster_status=non-Primary, wsrep_ready=OFF]"},
+      {{{"wsrep_cluster_status", "Disconnected"}, {"wsrep_ready", "OFF"}}, "not ready: a cluster node without quorum"},
+      {{{"wsrep_cluster_status", "Primary"}, {"wsrep_local_state_comment", "Joining"}, {"wsrep_ready", "OFF"}},
+       "not ready: a cluster node still joining its cluster [wsrep_cluster_status=Primary, "
+       "wsrep_local_state_comment=Joining, wsrep_ready=OFF]"},
+  };
+  for (const auto& c : cases) {
+    const std::string said = db::NodeNotServing(c.status);
+    EXPECT_EQ(said.rfind(c.said, 0), 0U) << said;
+    EXPECT_EQ(said.empty(), std::string(c.said).empty()) << said;
+  }
+}
+
 // The attempts made, by host, against servers that answer with scripted errors.
 struct Script {
   std::vector<unsigned> answers;  // one per attempt; past the end: connected
@@ -143,6 +176,21 @@ struct Script {
 };
 
 db::ConnectPatience Patience(milliseconds budget) { return {budget, budget}; }
+
+// While it waits for a busy server the connect tells the notice the time often enough
+// for a line every few seconds, however long one backoff wait is (up to 8 s).
+TEST(ConnectRetry, TheWaitNoticeHearsTheTimeThroughoutEachWait) {
+  const std::vector<ServerAddress> servers{{"a", 0}};
+  std::mt19937 random(1);
+  std::vector<milliseconds> told;
+  const auto busy = [](const ServerAddress&) { return db::AttemptOutcome{1047U, db::ServerState::kBusy}; };
+  db::ConnectWithRetries(servers, busy, Patience(milliseconds(3000)), random,
+                         [&](milliseconds spent) { told.push_back(spent); });
+  ASSERT_FALSE(told.empty());
+  EXPECT_LT(told.front(), milliseconds(300));
+  EXPECT_GT(told.back(), milliseconds(2500));
+  for (std::size_t i = 1; i < told.size(); ++i) EXPECT_LT(told[i] - told[i - 1], milliseconds(500)) << i;
+}
 
 TEST(ConnectRetry, BusyServersAreTriedInTurnUntilOneTakesTheConnection) {
   const std::vector<ServerAddress> servers{{"a", 0}, {"b", 0}, {"c", 0}};
