@@ -24,11 +24,11 @@ struct ChapterAgreement {
   bool Agrees() const { return agreeing >= 2 && 2 * agreeing >= compared; }
 };
 
-// Pairs the disc's starts with the stored ones (each ascending; an empty entry stands for
-// a stored start that is no timecode, which pairs with nothing): the most pairs, each
+// Pairs the disc's starts with the stored ones (in any order; an empty entry stands for a
+// stored start that is no timecode, which pairs with nothing): the most pairs, each
 // within kMatchTolerance, and the largest gap among them.
-ChapterAgreement CompareChapterStarts(const std::vector<double>& disc,
-                                      const std::vector<std::optional<double>>& stored);
+ChapterAgreement CompareChapterStarts(const std::vector<double>& disc_starts,
+                                      const std::vector<std::optional<double>>& stored_starts);
 
 // True when `a` ranks before `b`: more chapters agreeing, then fewer chapters compared
 // (no chapters left over), then the smaller largest gap.

@@ -145,6 +145,17 @@ TEST(WindowsDatabase, MovieInformationLoginOverTlsAndNamedExports) {
     EXPECT_TRUE(std::regex_match(row.at(2), std::regex(e.time))) << row.at(2);
     EXPECT_EQ(row.at(3), std::string("fid=1:down>CLI:BD>") + e.option);
   }
+  // The disc match: the same lines from both programs, for the Blu-ray and the DVD of D:.
+  for (const char* folder : {"BDMV", "VIDEO_TS"}) {
+    SCOPED_TRACE(folder);
+    const std::string disc = (bench.discs().both / folder).string();
+    std::vector<std::string> args = kLogin;
+    args.push_back("--match=" + disc);
+    const std::string lines = bench.RunLinux(args, on_linux);
+    EXPECT_NE(lines.find(": fid="), std::string::npos) << lines;
+    args.back() = "--match=" + WinePrefix::WindowsPath(disc);
+    EXPECT_TRUE(SameBytes(lines, bench.RunWindows(args, run)));
+  }
   const std::string ogg = ReadFile(bench.windows_folder() / "db-bd-named.txt");
   EXPECT_NE(ogg.find("\nCHAPTER14NAME=Café Azul\r\n"), std::string::npos) << "the database's UTF-8 names";
   EXPECT_NE(ogg.find("\nCHAPTER21NAME=Epilogue: Über den Dächern\r\n"), std::string::npos);
