@@ -45,7 +45,8 @@ class DiscMatch : public ::testing::Test {
     server_.emplace();
     RootQuery(server_->folder(), ReadFile(SourcePath("samples/chapter_database.sql")));
     // Decoys of the Blu-ray's film (movie 1, edition 1): every chapter 20 s later; one
-    // chapter fewer. And the DVD's film (movie 3) stored with other fraction digits.
+    // chapter fewer. And the DVD's film (movie 3) stored with other fraction digits: none
+    // (its first, at 0), 2, 3 and 7 (its times are whole 40 ms, so each form is exact).
     RootQuery(server_->folder(),
               "INSERT INTO filme (fid,title) VALUES (901,'Twenty seconds late'),(902,'One fewer'),(903,'Digits');"
               "INSERT INTO kapitel (k_fid,version,kapnr,kapname,stime) SELECT 901,1,kapnr,kapname,"
@@ -53,7 +54,8 @@ class DiscMatch : public ::testing::Test {
               "INSERT INTO kapitel (k_fid,version,kapnr,kapname,stime) SELECT 902,1,kapnr,kapname,stime"
               "  FROM kapitel WHERE k_fid=1 AND version=1 AND kapnr<24;"
               "INSERT INTO kapitel (k_fid,version,kapnr,kapname,stime) SELECT 903,1,kapnr,kapname,"
-              "  CASE kapnr % 3 WHEN 0 THEN LEFT(stime,10) WHEN 1 THEN LEFT(stime,8) ELSE LEFT(stime,12) END"
+              "  CASE WHEN kapnr=1 THEN LEFT(stime,8) WHEN kapnr % 3=0 THEN LEFT(stime,11)"
+              "    WHEN kapnr % 3=1 THEN LEFT(stime,12) ELSE CONCAT(LEFT(stime,12),'0000') END"
               "  FROM kapitel WHERE k_fid=3;");
   }
   std::string Match(const std::string& disc) const {
@@ -100,6 +102,27 @@ TEST_F(DiscMatch, AnImageGivesTheFoldersLinesAndAnUnknownDiscNoMatch) {
   for (std::uint32_t k = 0; k < 6; ++k) odd.marks.push_back(fixtures::EntryMark(0, fixtures::Ticks(13 + 97 * k)));
   fixtures::WriteMpls(temp.path() / "BDMV/PLAYLIST/00042.mpls", odd);
   EXPECT_EQ(Match((temp.path() / "BDMV").string()), "00042: no match\r\n");
+}
+
+// A named export whose disc disagrees with the given movie says so on standard error and
+// names the movie that agrees; the file is the one the export always writes.
+TEST_F(DiscMatch, NamedExportOfAnotherMovieNamesTheBestMatch) {
+  TESSELLA_NEED_DATABASE();
+  TempDir out;
+  const std::string bdmv = fs::canonical(SourcePath("samples/BLURAY/BDMV")).string();
+  test_support::RunOptions options;
+  options.env.emplace("MYSQL_UNIX_PORT", server_->folder() + "/sock");
+  for (const char* movie : {"1", "3"}) {
+    const auto result = test_support::RunCliWithCause({bdmv, "00800", "--ogg=" + (out.path() / movie).string(),
+                                                       "--user=demo", "--pass=demo", std::string("--mid=") + movie},
+                                                      options);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(fs::exists(out.path() / (std::string(movie) + ".txt")));
+    const std::string disagrees =
+        "tessellaPilotCLI: the disc's chapter starts disagree with movie 3's (at best 1/24 chapters); the best match "
+        "is fid=1 edition 1 \"The Tessellated Journey\" 24/24 chapters, largest gap 0.0";
+    EXPECT_EQ(result.err.find(disagrees) != std::string::npos, std::string(movie) == "3") << result.err;
+  }
 }
 
 }  // namespace
