@@ -13,7 +13,7 @@
 namespace db {
 
 // How many editions one chapter list is compared with at most, the ones with the most
-// chapters near the disc's first.
+// chapters near the disc's.
 inline constexpr std::size_t kMostCandidates = 50;
 
 // One edition of a stored movie: its number and title, and its chapter starts in seconds
@@ -27,13 +27,14 @@ struct StoredEdition {
 
 struct EditionCandidates {
   std::vector<StoredEdition> editions;
-  // More editions had chapters near the disc's than were compared.
+  // More editions that could agree had chapters near the disc's than were compared.
   bool cut = false;
 };
 
-// The editions with a chapter starting within `tolerance` of one of the disc's starts
-// (seconds, ascending; starts of a second or less, which every edition has, are not
-// looked up), the ones with the most such chapters first. Database errors are raised.
+// The editions with chapters starting within `tolerance` of the disc's starts (seconds,
+// ascending; starts of a second or less, which every edition has, are not looked up),
+// enough of them that the edition could agree, the ones with the most first. Database
+// errors are raised.
 EditionCandidates FindEditionCandidates(DatabaseContext& database, const std::vector<double>& disc_starts,
                                         double tolerance);
 
