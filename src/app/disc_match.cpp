@@ -69,8 +69,8 @@ std::vector<DiscChapterList> ReadBlurayLists(const io::DiscFiles& files, const s
   } catch (const std::exception& error) {
     common::WriteCause("the playlists cannot be read: " + std::string(error.what()));
   }
-  for (const auto& [number, path] : playlists) {
-    AddList(lists, number, [&] { return bluray::ReadPlaylistChapters(files, path); });
+  for (const auto& playlist : playlists) {
+    AddList(lists, playlist.first, [&] { return bluray::ReadPlaylistChapters(files, playlist.second); });
   }
   return lists;
 }

@@ -44,9 +44,9 @@ std::string LastComponent(const std::string& p) {
 // tells what to give instead.
 std::string DescribeOtherFolder(const io::DiscFiles& files, const std::string& p) {
   const std::string shown = Quoted(p.substr(0, p.size() - 1));
-  for (const std::string& name : {std::string("BDMV"), std::string("PLAYLIST"), std::string("VIDEO_TS")}) {
+  for (std::string name : {"BDMV", "PLAYLIST", "VIDEO_TS"}) {
     if (LastComponent(p) != name && AsciiUpper(LastComponent(p)) == name) {
-      return shown + " is not read: the folder name must be " + name + " in capitals";
+      return shown + " is not read: the folder name must be " + name.append(" in capitals");
     }
   }
   if (files.MatchesAny(p + kBdmv + kPlaylist + "*.mpls")) {
