@@ -203,10 +203,16 @@ std::chrono::milliseconds BackoffDelay(unsigned round, double random_fraction) {
   return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(bound.count()) * fraction));
 }
 
+Clock SystemClock() {
+  return {[] { return std::chrono::steady_clock::now(); },
+          [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }};
+}
+
 ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, const ConnectAttempt& attempt,
-                                 const ConnectPatience& patience, std::mt19937& random, const WaitNotice& notice) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
+                                 const ConnectPatience& patience, std::mt19937& random, const Clock& clock,
+                                 const WaitNotice& notice) {
+  using TimePoint = std::chrono::steady_clock::time_point;
+  const TimePoint start = clock.now();
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
   ConnectResult result;
   bool busy_seen = false;
@@ -221,13 +227,13 @@ ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, cons
       if (outcome.state == ServerState::kOther) return result;
       busy_seen = busy_seen || outcome.state == ServerState::kBusy;
     }
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point deadline = start + (busy_seen ? patience.budget : patience.not_there);
+    const TimePoint now = clock.now();
+    const TimePoint deadline = start + (busy_seen ? patience.budget : patience.not_there);
     if (now >= deadline) return result;
     const auto spent = std::chrono::floor<std::chrono::milliseconds>(now - start);
     if (busy_seen && notice) notice(spent);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    std::this_thread::sleep_for(std::min(BackoffDelay(round, fraction(random)), left));
+    clock.sleep(std::min(BackoffDelay(round, fraction(random)), left));
   }
 }
 

@@ -130,7 +130,8 @@ std::vector<std::string> ChapterStrings(const std::string& xml) {
 }
 
 // The stored names: one of each kind of letter.
-const std::vector<std::string> kNames = {"Preis 5 €", "Teil 1 – „Anfang“", "Über Größe", "Ωμέγα", "Жизнь", "日本語"};
+const std::vector<std::string> kCodePageNames = {"Preis 5 €", "Teil 1 – „Anfang“", "Über Größe", "Ωμέγα", "Жизнь",
+                                                 "日本語"};
 
 struct User {
   std::string name;
@@ -185,14 +186,14 @@ Seeded Seed(DatabaseBlock& block, int number) {
                  "playtime: 01:40:00",
                  "editions: 1",
                  "chapters: 6"};
-  for (size_t k = 0; k < kNames.size(); ++k) {
+  for (size_t k = 0; k < kCodePageNames.size(); ++k) {
     const std::string start = "00:0" + std::to_string(k) + ":00.000";
-    chapters.push_back({1, static_cast<int>(k) + 1, kNames[k], start + "000000", "", 0});
-    seeded.info.push_back(std::to_string(k + 1) + ". " + kNames[k] + " {" + start + "000000}");
+    chapters.push_back({1, static_cast<int>(k) + 1, kCodePageNames[k], start + "000000", "", 0});
+    seeded.info.push_back(std::to_string(k + 1) + ". " + kCodePageNames[k] + " {" + start + "000000}");
     const std::string chapter = "CHAPTER0" + std::to_string(k);
     seeded.ogg.append(chapter).append("=").append(start).append("\r\n");
-    seeded.ogg.append(chapter).append("NAME=").append(kNames[k]).append("\r\n");
-    seeded.names += kNames[k] + "\r\n";
+    seeded.ogg.append(chapter).append("NAME=").append(kCodePageNames[k]).append("\r\n");
+    seeded.names += kCodePageNames[k] + "\r\n";
   }
   block.AddChapters(fid, chapters);
   return seeded;
@@ -204,7 +205,7 @@ void WriteDisc(const fs::path& disc) {
   fixtures::MplsPlayItem item;
   item.out = fixtures::Ticks(600);
   playlist.items.push_back(item);
-  for (std::uint32_t k = 0; k < kNames.size(); ++k)
+  for (std::uint32_t k = 0; k < kCodePageNames.size(); ++k)
     playlist.marks.push_back(fixtures::EntryMark(0, fixtures::Ticks(60 * k)));
   fixtures::WriteMpls(disc / "BDMV/PLAYLIST/00800.mpls", playlist);
 }
@@ -338,11 +339,11 @@ void CheckCodePage(const CodePage& code_page, Launcher& launcher, const Database
   EXPECT_EQ(launcher.Run(code_page, with_user({mid, "--names=db"}), dir.path()), "");
   EXPECT_EQ(ReadFile(dir.path() / "db.txt"), seeded.names);
   EXPECT_EQ(launcher.Run(code_page, with_user({mid, "--xml=db"}), dir.path()), "");
-  EXPECT_EQ(ChapterStrings(ReadFile(dir.path() / "db.xml")), kNames);
+  EXPECT_EQ(ChapterStrings(ReadFile(dir.path() / "db.xml")), kCodePageNames);
   EXPECT_EQ(launcher.Run(code_page, {disc, "00800", "--ogg=bd", as_user[0], as_user[1], mid}, dir.path()), "");
   EXPECT_EQ(ReadFile(dir.path() / "bd.txt"), seeded.ogg);
   EXPECT_EQ(launcher.Run(code_page, {disc, "00800", "--xml=bd", as_user[0], as_user[1], mid}, dir.path()), "");
-  EXPECT_EQ(ChapterStrings(ReadFile(dir.path() / "bd.xml")), kNames);
+  EXPECT_EQ(ChapterStrings(ReadFile(dir.path() / "bd.xml")), kCodePageNames);
 
   // An output name typed in the code page names the file as the user typed it, in the
   // database exports as in the disc exports.
@@ -357,7 +358,7 @@ void CheckCodePage(const CodePage& code_page, Launcher& launcher, const Database
   EXPECT_EQ(ReadFile(named_file.string() + ".txt"), seeded.ogg);
   EXPECT_EQ(launcher.Run(code_page, {disc, "00800", "--xml=" + typed_name, as_user[0], as_user[1], mid}, dir.path()),
             "");
-  EXPECT_EQ(ChapterStrings(ReadFile(named_file.string() + ".xml")), kNames);
+  EXPECT_EQ(ChapterStrings(ReadFile(named_file.string() + ".xml")), kCodePageNames);
 
   // One row per export, the locale's time text (Greek or Japanese letters in some) in
   // UTF-8 like the rest.
