@@ -14,12 +14,17 @@
 #include "app/disc_path.h"
 #include "app/help.h"
 #include "app/options.h"
+#include "app/site_settings.h"
+#include "app/version.h"
 #include "bluray/playlist_listings.h"
 #include "bluray/playlist_reader.h"
 #include "common/console.h"
 #include "common/error.h"
 #include "common/integer.h"
 #include "common/text.h"
+#include "db/built_in_settings.h"
+#include "db/client_library.h"
+#include "db/server_trust.h"
 #include "dvd/chapter_extraction.h"
 #include "dvd/dvd_listings.h"
 #include "exports/chapter_exports.h"
@@ -92,6 +97,17 @@ std::function<chapters::ChapterTimeList()> ReadPlaylist(const io::DiscFiles& fil
 
 }  // namespace
 
+TtessellaPilotCLI::TtessellaPilotCLI(CommandLine command_line)
+    : command_line_(std::move(command_line)),
+      site_(LoadSiteSettings(db::BuiltIn())),
+      database_(site_.settings, db::LoadClientLibrary, common::WriteNotice) {
+  // The client library's OpenSSL parses the system's whole CA bundle for each connection
+  // (about 20 ms) unless SSL_CERT_FILE names another. When the settings trust nothing of
+  // the system's, an empty name spares that; Schannel reads no such variable. Set once,
+  // here, before anything is loaded.
+  if (!db::UsesSystemCas(site_.settings)) platform::SetProcessEnvironment("SSL_CERT_FILE", "");
+}
+
 bool IsDrivePath(const std::string& text) { return platform::IsDrivePath(text); }
 
 void ReportException(const std::exception& error, unsigned address) {
@@ -128,6 +144,8 @@ void TtessellaPilotCLI::RunCommandLine() {
     ShowHelp();
   } else if (OptionPresent(command_line_, 'a', "anleitung")) {
     ShowGermanHelp();
+  } else if (OptionPresent(command_line_, "version")) {
+    ShowVersion(site_);
   } else if (StartsWith(command_line_.Parameter(1), "--user=")) {
     RunDatabaseMode();
   } else {

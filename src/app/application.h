@@ -1,7 +1,7 @@
 // The application object: one run step that reads the command line and hands the work to
-// exactly one help text, the database mode, or one disc listing or export. It owns what the
-// run's work shares and hands it down: the command line, the database context and the
-// chapter-UID sequence.
+// exactly one help text, the version, the database mode, or one disc listing or export. It
+// owns what the run's work shares and hands it down: the command line, the site settings,
+// the database context and the chapter-UID sequence.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/command_line.h"
+#include "app/site_settings.h"
 #include "chapters/chapter_uid.h"
 #include "common/console.h"
 #include "db/database_context.h"
@@ -21,8 +22,9 @@ namespace app {
 
 class TtessellaPilotCLI {
  public:
-  explicit TtessellaPilotCLI(CommandLine command_line)
-      : command_line_(std::move(command_line)), database_(common::WriteNotice) {}
+  // Reads the site settings file (nothing is printed about it until the database or
+  // --version needs it).
+  explicit TtessellaPilotCLI(CommandLine command_line);
 
   // Runs RunCommandLine until the stop flag is set (once); an exception escaping it is
   // reported and also stops the run.
@@ -44,6 +46,7 @@ class TtessellaPilotCLI {
   std::optional<exports::ChapterFileFormat> ExportChoice(int position) const;
 
   const CommandLine command_line_;
+  const SiteSettings site_;
   db::DatabaseContext database_;
   chapters::ChapterUidSequence uids_;
   bool stop_ = false;

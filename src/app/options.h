@@ -12,7 +12,7 @@ namespace app {
 
 inline constexpr std::string_view kShortOptions = "ah";
 inline constexpr std::string_view kLongOptions =
-    "user: pass: mid: range: title: ogg: xml: names: match: anleitung help";
+    "user: pass: mid: range: title: ogg: xml: names: match: anleitung help version";
 
 // Empty when every parameter is acceptable, otherwise the error text for the first
 // offending parameter. List entries ending in ":" take a value.

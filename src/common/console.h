@@ -5,7 +5,10 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 #include <string_view>
+
+#include "common/line_out.h"
 
 namespace common {
 
@@ -17,10 +20,6 @@ std::string Printable(std::string_view text);
 
 // Writes the text, printable (Printable) but otherwise unconverted, followed by CR LF.
 void WriteLine(std::string_view text);
-
-// Where the listings hand their lines, one at a time as each is made, so that the lines
-// before a failure are shown before it: WriteLine for the console.
-using LineOut = std::function<void(std::string_view)>;
 
 // Writes the text exactly as given, followed by CR LF: only for lines whose control
 // characters the program puts there itself.

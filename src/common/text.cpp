@@ -10,6 +10,13 @@ std::string Utf8ToSystem(std::string_view text) { return platform::Utf8ToSystem(
 
 std::string ToConsoleCodePage(std::string_view text) { return platform::Utf8ToConsole(text); }
 
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 namespace {

@@ -20,6 +20,9 @@ std::string ToConsoleCodePage(std::string_view text);
 // True when `text` begins with `prefix` (exact, case-sensitive).
 bool StartsWith(std::string_view text, std::string_view prefix);
 
+// The text without the blanks (spaces and tabs) at its start and end.
+std::string_view TrimBlanks(std::string_view text);
+
 // The first or the last `count` characters of UTF-8 text, never splitting a character;
 // the whole text when it has no more.
 std::string FirstCharacters(std::string_view text, size_t count);

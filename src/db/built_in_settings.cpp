@@ -22,7 +22,8 @@ const BuiltInSettings& BuiltIn() {
                                             std::string_view(TESSELLA_DB_ACCOUNTS) == "per-user",
                                             kTlsCa,
                                             std::string_view(TESSELLA_DB_TLS) != "insecure-plain",
-                                            TESSELLA_DB_PORT};
+                                            TESSELLA_DB_PORT,
+                                            TESSELLA_SITE_CONFIG};
   return settings;
 }
 

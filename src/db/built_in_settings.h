@@ -1,7 +1,8 @@
 // The chapter database every build talks to: endpoint, account, password, how the server
-// is verified and the account mode, compiled in from the CMake cache (the program reads
-// no configuration). They live in one small object of their own, so that a program built
-// with other values differs from the default one in that object only.
+// is verified and the account mode, compiled in from the CMake cache, and where the site
+// settings file that may change them at run time lies. They live in one small object of
+// their own, so that a program built with other values differs from the default one in
+// that object only.
 #pragma once
 
 namespace db {
@@ -25,6 +26,9 @@ struct BuiltInSettings {
   bool tls_required;
   // The port of every server in `host` named without one; 0: the client library's default.
   unsigned port;
+  // The site settings file: a full path, or a bare file name looked for in the program's
+  // own folder.
+  const char* site_config;
 };
 
 const BuiltInSettings& BuiltIn();

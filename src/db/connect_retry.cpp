@@ -226,10 +226,16 @@ std::chrono::milliseconds BackoffDelay(unsigned round, double random_fraction) {
   return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(bound.count()) * fraction));
 }
 
+Clock SystemClock() {
+  return {[] { return std::chrono::steady_clock::now(); },
+          [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }};
+}
+
 ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, const ConnectAttempt& attempt,
-                                 const ConnectPatience& patience, std::mt19937& random, const WaitNotice& notice) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
+                                 const ConnectPatience& patience, std::mt19937& random, const Clock& clock,
+                                 const WaitNotice& notice) {
+  using TimePoint = std::chrono::steady_clock::time_point;
+  const TimePoint start = clock.now();
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
   ConnectResult result;
   bool busy_seen = false;
@@ -244,15 +250,15 @@ ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, cons
       if (outcome.state == ServerState::kOther) return result;
       busy_seen = busy_seen || outcome.state == ServerState::kBusy;
     }
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point deadline = start + (busy_seen ? patience.budget : patience.not_there);
+    const TimePoint now = clock.now();
+    const TimePoint deadline = start + (busy_seen ? patience.budget : patience.not_there);
     if (now >= deadline) return result;
-    const Clock::time_point wake = std::min(now + BackoffDelay(round, fraction(random)), deadline);
+    const TimePoint wake = std::min(now + BackoffDelay(round, fraction(random)), deadline);
     // The wait in short steps, the notice told the time before each, so that it can speak
     // at a steady pace however long the backoff is.
-    for (Clock::time_point at = now; at < wake; at = Clock::now()) {
+    for (TimePoint at = now; at < wake; at = clock.now()) {
       if (busy_seen && notice) notice(std::chrono::floor<std::chrono::milliseconds>(at - start));
-      std::this_thread::sleep_for(std::min<Clock::duration>(wake - at, kNoticeStep));
+      clock.sleep(std::min(std::chrono::ceil<std::chrono::milliseconds>(wake - at), kNoticeStep));
     }
   }
 }

@@ -121,6 +121,14 @@ struct ConnectPatience {
   std::chrono::milliseconds not_there;
 };
 
+// The time as the connect and its waits see it: the steady clock and a real sleep, or in
+// tests a fake clock that the sleep moves on.
+struct Clock {
+  std::function<std::chrono::steady_clock::time_point()> now;
+  std::function<void(std::chrono::milliseconds)> sleep;
+};
+Clock SystemClock();
+
 // Called during each wait for a busy server, at its start and then at least every quarter
 // second, with the time spent connecting so far.
 using WaitNotice = std::function<void(std::chrono::milliseconds spent)>;
@@ -130,10 +138,11 @@ struct ConnectResult {
   unsigned last_error = 0;  // of the last failed attempt
 };
 
-// Tries the servers in order, then again after a backoff wait, while every failure is a
-// busy, restarting or absent server and the patience lasts; stops at the first other
-// failure.
+// Tries the servers in order, then again after a backoff wait on `clock`, while every
+// failure is a busy, restarting or absent server and the patience lasts; stops at the
+// first other failure.
 ConnectResult ConnectWithRetries(const std::vector<ServerAddress>& servers, const ConnectAttempt& attempt,
-                                 const ConnectPatience& patience, std::mt19937& random, const WaitNotice& notice = {});
+                                 const ConnectPatience& patience, std::mt19937& random, const Clock& clock,
+                                 const WaitNotice& notice = {});
 
 }  // namespace db

@@ -3,12 +3,10 @@
 #include <chrono>
 #include <optional>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "common/console.h"
 #include "common/error.h"
-#include "db/built_in_settings.h"
 #include "db/client_library.h"
 #include "db/connect_retry.h"
 #include "db/server_list.h"
@@ -23,6 +21,9 @@
 namespace db {
 
 struct DatabaseContext::Connection {
+  Settings settings;
+  ClientLibraryLoader load_library;
+  Clock clock;
   std::optional<ClientLibrary> api;  // loaded by the first Open
   // Kept even when connecting fails: the handle lives, like the loaded library, until the
   // process ends.
@@ -32,7 +33,7 @@ struct DatabaseContext::Connection {
   // What the connection logs in with, kept to connect again after it broke.
   std::string account;
   std::string secret;
-  // The built-in servers from this run's own start in the list, chosen by the first Open.
+  // The settings' servers from this run's own start in the list, chosen by the first Open.
   std::vector<ServerAddress> servers;
   // The server connected to, as the cause lines name it.
   std::string server_name;
@@ -204,7 +205,7 @@ bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle, const ServerT
                   api.options(handle, MYSQL_OPT_READ_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
                   api.options(handle, MYSQL_OPT_WRITE_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
                   api.options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &kMostPacketBytes) == 0 &&
-                  // TLS required and the server verified, as the built-in settings say.
+                  // TLS required and the server verified, as the settings say.
                   trust.Apply(api, handle) &&
                   api.options(handle, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthentication) == 0;
   return accepted;
@@ -282,7 +283,7 @@ enum class Reconnecting {
   kNotServing,  // the node answered that it does not serve (kNodeNotReady)
 };
 
-// Connects the context to one of the built-in servers, each process starting at its own
+// Connects the context to one of the settings' servers, each process starting at its own
 // place in the list and waiting its turn while the servers are busy or restarting (see
 // connect_retry.h), and selects the schema. 0, or the last attempt's error number; the
 // failures of each server in `failures`. A first connect gives up soon on servers that
@@ -292,7 +293,7 @@ enum class Reconnecting {
 // busy: the connect moves on to the next node, or waits for one to serve.
 unsigned ConnectContext(Connection& context, ConnectFailures& failures, Reconnecting reconnect) {
   const ClientLibrary& api = *context.api;
-  const BuiltInSettings& settings = BuiltIn();
+  const Settings& settings = context.settings;
   context.connected = false;
   context.transaction_started = false;
   // Lives until the connection stands: the client library reads the CA file while it connects.
@@ -313,7 +314,7 @@ unsigned ConnectContext(Connection& context, ConnectFailures& failures, Reconnec
       return {error, ServerStateOf(error, text)};
     }
     if (!trust.Holds(api, context.handle)) FailConnect(server, "the server offers no TLS");
-    if (api.select_db(context.handle, settings.account) != 0) {
+    if (api.select_db(context.handle, settings.account.c_str()) != 0) {
       // A cluster node that is not yet (or no longer) serving refuses here.
       const std::string text = api.error_text(context.handle);
       const unsigned error = ConnectErrorKind(api.error_number(context.handle), text);
@@ -344,7 +345,7 @@ unsigned ConnectContext(Connection& context, ConnectFailures& failures, Reconnec
   };
   const ConnectPatience patience{kConnectBudget, reconnect != Reconnecting::kNo ? kConnectBudget : kNotThereBudget};
   const ConnectResult result =
-      ConnectWithRetries(context.servers, attempt, patience, context.random,
+      ConnectWithRetries(context.servers, attempt, patience, context.random, context.clock,
                          [&](std::chrono::milliseconds spent) { failures.NoticeWait(spent, context.wait_notice); });
   context.connected = result.connected;
   return result.connected ? 0 : result.last_error;
@@ -378,7 +379,7 @@ void RunReconnecting(Connection& context, const Step& step) {
         throw common::Error(failure.what(),
                             "the chapter database's node " + context.server_name + ": " + failure.Description());
       }
-      std::this_thread::sleep_for(BackoffDelay(reconnects + 2, fraction(context.random)));
+      context.clock.sleep(BackoffDelay(reconnects + 2, fraction(context.random)));
       ConnectFailures failures;
       if (ConnectContext(context, failures, not_serving ? Reconnecting::kNotServing : Reconnecting::kBroken) != 0) {
         throw common::Error(failure.what(), (not_serving ? "no node of the chapter database serves statements: "
@@ -395,7 +396,7 @@ void RunReconnecting(Connection& context, const Step& step) {
 // asked. True when the row is there; `failure` again when it cannot be told.
 bool WasCommitted(Connection& context, const std::string& check, const StatementFailure& failure) {
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
-  std::this_thread::sleep_for(BackoffDelay(2, fraction(context.random)));
+  context.clock.sleep(BackoffDelay(2, fraction(context.random)));
   if (Reconnect(context) != 0) throw failure;
   try {
     // A cluster node reads only after applying what it received; a single server has no
@@ -426,9 +427,16 @@ void KeepUntilTheProcessEnds(MYSQL* handle) {
 
 }  // namespace
 
-DatabaseContext::DatabaseContext(common::LineOut wait_notice) : connection_(std::make_unique<Connection>()) {
+DatabaseContext::DatabaseContext(Settings settings, ClientLibraryLoader load_library, common::LineOut wait_notice,
+                                 Clock clock)
+    : connection_(std::make_unique<Connection>()) {
+  connection_->settings = std::move(settings);
+  connection_->load_library = std::move(load_library);
+  connection_->clock = std::move(clock);
   connection_->wait_notice = std::move(wait_notice);
 }
+
+const Settings& DatabaseContext::ConnectionSettings() const { return connection_->settings; }
 
 // The connection is left open: it ends with the process, so nothing of it is rolled back or
 // sent at the end of the run.
@@ -437,9 +445,10 @@ DatabaseContext::~DatabaseContext() { KeepUntilTheProcessEnds(connection_->handl
 bool DatabaseContext::Open(const std::string& user_name, const std::string& password) {
   Connection& context = *connection_;
   if (context.connected) return true;
-  const BuiltInSettings& settings = BuiltIn();
+  const Settings& settings = context.settings;
+  if (!settings.unusable.empty()) throw common::Error("Server connect failed.", settings.unusable);
   if (!context.api) {
-    context.api = LoadClientLibrary();
+    context.api = context.load_library();
     context.random.seed(std::random_device{}());
     context.servers = RotatedServerList(ParseServerList(settings.host, settings.port), context.random());
   }
@@ -451,11 +460,6 @@ bool DatabaseContext::Open(const std::string& user_name, const std::string& pass
   if (error == 0) return true;
   if (settings.per_user_accounts && error == kAccessDenied) return false;
   throw common::Error("Server connect failed.", failures.Cause());
-}
-
-void Query::Close() {
-  columns_.clear();
-  rows_.clear();
 }
 
 void Query::Assign(std::vector<std::string> columns, std::vector<Row> rows) {

@@ -1,5 +1,5 @@
 // The database context of a run: the client library, the connection to the chapter
-// database with its built-in host, account (also the schema) and password, the one
+// database with the run's settings (host, account, also the schema, password, trust), the one
 // transaction every statement runs in, the logged-in user, and the random numbers that
 // spread the run's connects. app makes one per run and hands it to whatever talks to the
 // database. It is opened at most once and never closed: no statement rolls back, nothing
@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/console.h"
+#include "common/line_out.h"
+#include "db/connect_retry.h"
+#include "db/settings.h"
 
 namespace db {
 
@@ -60,8 +62,6 @@ class Query {
     std::size_t index_;
   };
 
-  // Discards the statement's result.
-  void Close();
   // Replaces the result by the given columns and rows.
   void Assign(std::vector<std::string> columns, std::vector<Row> rows);
 
@@ -88,22 +88,31 @@ class Query {
 // committed after all, from the row id the server gave it (one value, "1" or "0").
 using CommitCheck = std::function<std::string(unsigned long long row_id)>;
 
+struct ClientLibrary;
+// Gives the client library's functions (LoadClientLibrary, or a test's scripted ones);
+// called by the first Open.
+using ClientLibraryLoader = std::function<ClientLibrary()>;
+
 class DatabaseContext {
  public:
-  // `wait_notice` takes the lines that say, while a person watches standard error, that
-  // the connect waits for busy servers (app gives it the standard error printer).
-  explicit DatabaseContext(common::LineOut wait_notice);
+  // The context talks to the servers `settings` name, through the functions that
+  // `load_library` gives, and waits on `clock`. `wait_notice` takes the lines that say,
+  // while a person watches standard error, that the connect waits for busy servers (app
+  // gives it the standard error printer).
+  DatabaseContext(Settings settings, ClientLibraryLoader load_library, common::LineOut wait_notice,
+                  Clock clock = SystemClock());
   ~DatabaseContext();
   DatabaseContext(const DatabaseContext&) = delete;
   DatabaseContext& operator=(const DatabaseContext&) = delete;
 
-  // Loads the client library, connects (to one of the built-in servers, each with its
-  // port or the built-in default port, no socket, multiple results allowed; see
+  // Loads the client library, connects (to one of the settings' servers, each with its
+  // port or the settings' default port, no socket, multiple results allowed; see
   // connect_retry.h for the waits while servers are busy) and selects the schema. Does
-  // nothing once the context is open. The account is the built-in one, or with per-user
+  // nothing once the context is open. The account is the settings' one, or with per-user
   // accounts the user's own (name and password in UTF-8); false when the server refuses
   // that user's name or password. Fails with the library-load or version message, "Server
-  // connect failed." or "failed to select database: <client library's error text>".
+  // connect failed." (also for settings marked unusable, before anything is loaded) or
+  // "failed to select database: <client library's error text>".
   bool Open(const std::string& user_name, const std::string& password);
 
   // Runs a statement with a result and returns the whole result, which the caller owns.
@@ -122,6 +131,8 @@ class DatabaseContext {
   // The value as a single-quoted SQL string literal, escaped for the connection's
   // character set, so that the server receives exactly these bytes. Needs an open context.
   std::string Quote(std::string_view value) const;
+
+  const Settings& ConnectionSettings() const;
 
   // The uid of the logged-in user as text (login.h); empty before a successful login.
   const std::string& UserId() const { return user_id_; }

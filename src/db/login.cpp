@@ -4,7 +4,6 @@
 
 #include "common/console.h"
 #include "common/text.h"
-#include "db/built_in_settings.h"
 #include "db/database_context.h"
 #include "platform/text.h"
 
@@ -19,7 +18,7 @@ bool EndsWithSpace(const std::string& text) { return !text.empty() && text.back(
 // match the stored one with exactly those spaces: the lengths are compared as well.
 // Letter case stays the collation's matter. Other logins are not asked again.
 bool SameLengthsAsStored(DatabaseContext& database, const std::string& user_name, const std::string& password) {
-  const bool check_password = !BuiltIn().per_user_accounts && EndsWithSpace(password);
+  const bool check_password = !database.ConnectionSettings().per_user_accounts && EndsWithSpace(password);
   if (!EndsWithSpace(user_name) && !check_password) return true;
   std::string statement = "SELECT COUNT(*) AS exact FROM users WHERE user=" + database.Quote(user_name) +
                           " AND CHAR_LENGTH(user)=CHAR_LENGTH(" + database.Quote(user_name) + ")";
@@ -37,7 +36,7 @@ bool LoginUser(DatabaseContext& database, const std::string& user_name, const st
   // Both arrive in UTF-8, the connection's character set.
   std::string statement = "SELECT uid,level FROM users WHERE user=" + database.Quote(user_name);
   // With per-user accounts the server has checked the password when it let the user in.
-  if (!BuiltIn().per_user_accounts) statement += " AND pass=" + database.Quote(password);
+  if (!database.ConnectionSettings().per_user_accounts) statement += " AND pass=" + database.Quote(password);
   statement += ";";
   const Query query = database.RunQuery(statement);
   if (query.RecordCount() != 1) return false;

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "common/text.h"
+
 namespace db {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
 
 // "1".."65535", else 0.
 unsigned PortNumber(std::string_view text) {
@@ -49,7 +44,7 @@ std::vector<ServerAddress> ParseServerList(std::string_view list, unsigned defau
   std::vector<ServerAddress> servers;
   while (!list.empty()) {
     const auto comma = list.find(',');
-    const std::string_view entry = Trimmed(list.substr(0, comma));
+    const std::string_view entry = common::TrimBlanks(list.substr(0, comma));
     if (!entry.empty()) servers.push_back(ParseEntry(entry, default_port));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }

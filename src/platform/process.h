@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// The system the program is built for, as --version names it ("Linux", "Windows").
+extern const char kSystemName[];
+
 // Sets up the process: the user's locale, and standard output in binary mode so that
 // the CR LF line ends the program writes reach it unchanged.
 void InitialiseProcess();

@@ -11,6 +11,12 @@
 
 namespace platform {
 
+#ifdef __linux__
+const char kSystemName[] = "Linux";
+#else
+const char kSystemName[] = "POSIX";
+#endif
+
 void InitialiseProcess() { std::setlocale(LC_ALL, ""); }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+const char kSystemName[] = "Windows";
+
 void InitialiseProcess() {
   // A drive without a medium yields "not found" instead of a message box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -12,9 +12,11 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(fs::temp_directory_path()) {}
+
+TempDir::TempDir(const fs::path& base) {
   static std::atomic<int> counter{0};
-  fs::path base = fs::temp_directory_path();
+  fs::create_directories(base);
   for (;;) {
     fs::path candidate = base / ("tessella-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     if (fs::create_directory(candidate)) {
@@ -23,6 +25,8 @@ TempDir::TempDir() {
     }
   }
 }
+
+TempDir BuildFolderTempDir() { return TempDir(fs::path(TESSELLA_BUILD_DIR) / "test-folders"); }
 
 TempDir::~TempDir() {
   std::error_code ignored;

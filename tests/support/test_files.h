@@ -13,6 +13,8 @@ namespace test_support {
 class TempDir {
  public:
   TempDir();
+  // The same below `base` (made when missing).
+  explicit TempDir(const std::filesystem::path& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -24,6 +26,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A new empty folder below the build folder, for files the program judges by who can
+// change the folders above them: the system's temporary folder can be written by anyone.
+TempDir BuildFolderTempDir();
 
 std::string ReadFile(const std::filesystem::path& path);
 // Every regular file below `folder`, by its path relative to it ('/' between names), with its bytes.

@@ -36,6 +36,10 @@ TEST(ValidateOptions, ErrorTexts) {
       {{"D:", "VTS_01_0", "1", "--ogg"}, "Option at position 4 needs an argument : ogg"},
       {{"--help=1"}, "Option at position 1 does not allow an argument: help"},
       {{"--anleitung="}, "Option at position 1 does not allow an argument: anleitung"},
+      {{"--version"}, ""},
+      {{"--version=1"}, "Option at position 1 does not allow an argument: version"},
+      {{"-v"}, "Invalid option at position 1: \"v\""},  // no short form
+      {{"--Version"}, "Invalid option at position 1: \"Version\""},
       {{"--foo", "-x"}, "Invalid option at position 1: \"foo\""},  // first by position
       {{"x", "", "--mid"}, "Option at position 3 needs an argument : mid"},
       // The ":" that marks a value in the list is not part of any name.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/connect_retry.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -196,9 +197,11 @@ TEST(ConnectRetry, BusyServersAreTriedInTurnUntilOneTakesTheConnection) {
   const std::vector<ServerAddress> servers{{"a", 0}, {"b", 0}, {"c", 0}};
   std::mt19937 random(1);
   Script script{{1040, 2003, 1226, 2002, 2013}, {}};
+  test_support::FakeClock clock;
   const db::ConnectResult result =
-      db::ConnectWithRetries(servers, script.Attempt(), Patience(milliseconds(5000)), random);
+      db::ConnectWithRetries(servers, script.Attempt(), Patience(milliseconds(5000)), random, clock.Clock());
   EXPECT_TRUE(result.connected);
+  EXPECT_EQ(clock.waits.size(), 1U);  // one round of the list, then one wait
   EXPECT_EQ(script.tried, (std::vector<std::string>{"a", "b", "c", "a", "b", "c"}));
 }
 
@@ -207,9 +210,11 @@ TEST(ConnectRetry, AnyOtherFailureEndsAtOnce) {
   for (const unsigned final_error : {1045U, 2005U, 2026U}) {
     std::mt19937 random(1);
     Script script{{1040, final_error}, {}};
+    test_support::FakeClock clock;
     const db::ConnectResult result =
-        db::ConnectWithRetries(servers, script.Attempt(), Patience(milliseconds(5000)), random);
+        db::ConnectWithRetries(servers, script.Attempt(), Patience(milliseconds(5000)), random, clock.Clock());
     EXPECT_FALSE(result.connected);
+    EXPECT_TRUE(clock.waits.empty());
     EXPECT_EQ(result.last_error, final_error);
     EXPECT_EQ(script.tried, (std::vector<std::string>{"a", "b"})) << final_error;
   }
@@ -219,28 +224,28 @@ TEST(ConnectRetry, TheBudgetEndsTheWaiting) {
   const std::vector<ServerAddress> servers{{"a", 0}};
   std::mt19937 random(1);
   Script script{std::vector<unsigned>(100000, 1226), {}};
-  const auto start = std::chrono::steady_clock::now();
+  test_support::FakeClock clock;
   const db::ConnectResult result =
-      db::ConnectWithRetries(servers, script.Attempt(), Patience(milliseconds(600)), random);
-  const auto spent = std::chrono::steady_clock::now() - start;
+      db::ConnectWithRetries(servers, script.Attempt(), Patience(db::kConnectBudget), random, clock.Clock());
   EXPECT_FALSE(result.connected);
   EXPECT_EQ(result.last_error, 1226U);
-  EXPECT_GE(spent, milliseconds(600));
-  EXPECT_LT(spent, milliseconds(1500));
-  // Waits of growing length, not a busy loop.
-  EXPECT_GE(script.tried.size(), 3U);
-  EXPECT_LT(script.tried.size(), 30U);
+  // The whole budget and not a moment more: the last wait is cut to what is left.
+  EXPECT_EQ(clock.Spent(), db::kConnectBudget);
+  // Waits of growing length up to 8 s, not a busy loop.
+  EXPECT_GE(script.tried.size(), 12U);
+  EXPECT_LT(script.tried.size(), 80U);
+  for (const milliseconds wait : clock.waits) EXPECT_LE(wait, milliseconds(8000));
 }
 
 // No server there ends the connect after the short budget; one busy answer among them
 // brings the whole budget back, and the waits for it are announced.
 TEST(ConnectRetry, ServersNotThereEndSoonUnlessOneIsBusy) {
   const std::vector<ServerAddress> servers{{"a", 0}, {"b", 0}};
-  const db::ConnectPatience patience{milliseconds(1500), milliseconds(300)};
+  const db::ConnectPatience patience{db::kConnectBudget, db::kNotThereBudget};
   struct Case {
     bool one_busy;
-    milliseconds at_least, below;
-  } cases[] = {{false, milliseconds(300), milliseconds(900)}, {true, milliseconds(1500), milliseconds(2500)}};
+    milliseconds spent;
+  } cases[] = {{false, db::kNotThereBudget}, {true, db::kConnectBudget}};
   for (const auto& c : cases) {
     std::mt19937 random(1);
     unsigned tries = 0;
@@ -249,14 +254,12 @@ TEST(ConnectRetry, ServersNotThereEndSoonUnlessOneIsBusy) {
       const bool busy = c.one_busy && server.host == "b" && tries++ == 0;
       return db::AttemptOutcome{busy ? 1040U : 2002U, busy ? db::ServerState::kBusy : db::ServerState::kNotThere};
     };
-    const auto start = std::chrono::steady_clock::now();
+    test_support::FakeClock clock;
     const db::ConnectResult result =
-        db::ConnectWithRetries(servers, attempt, patience, random, [&](milliseconds) { ++notices; });
-    const auto spent = std::chrono::steady_clock::now() - start;
+        db::ConnectWithRetries(servers, attempt, patience, random, clock.Clock(), [&](milliseconds) { ++notices; });
     EXPECT_FALSE(result.connected);
     EXPECT_EQ(result.last_error, 2002U);
-    EXPECT_GE(spent, c.at_least) << c.one_busy;
-    EXPECT_LT(spent, c.below) << c.one_busy;
+    EXPECT_EQ(clock.Spent(), c.spent) << c.one_busy;
     EXPECT_EQ(notices > 0, c.one_busy);
   }
 }
