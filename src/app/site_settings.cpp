@@ -70,12 +70,12 @@ std::string ApplySetting(std::string_view name, std::string_view value, db::Sett
     return Choose(name, value, "per-user", "shared", true, settings.per_user_accounts);
   } else if (name == "tls") {
     return Choose(name, value, "verify", "insecure-plain", true, settings.tls_required);
-  } else if (name == "tls_ca") {
-    if (!value.empty() && !platform::IsDrivePath(value)) return "tls_ca must be a full path or empty";
+  } else if (name == "ca") {
+    if (!value.empty() && !platform::IsDrivePath(value)) return "ca must be a full path or empty";
     settings.tls_ca.clear();
     settings.tls_ca_file = value;
-  } else if (name == "tls_fingerprint") {
-    if (!AllOf(value, "0123456789abcdefABCDEF:")) return "tls_fingerprint must be hex digits and \":\"";
+  } else if (name == "fingerprint") {
+    if (!AllOf(value, "0123456789abcdefABCDEF:")) return "fingerprint must be hex digits and \":\"";
     settings.tls_fingerprint = value;
   } else {
     return "unknown setting \"" + std::string(name) + "\" (known: " + std::string(kSiteSettingNames) + ")";
@@ -104,9 +104,9 @@ std::string ReadTrustedFile(const std::string& path, std::size_t max_size, std::
 std::string ReadCaFile(db::Settings& settings) {
   std::string pem;
   const std::string failure = ReadTrustedFile(settings.tls_ca_file, kMostCaBytes, pem);
-  if (!failure.empty()) return "its tls_ca file: " + failure;
+  if (!failure.empty()) return "its ca file: " + failure;
   if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos || pem.find("PRIVATE KEY") != std::string::npos) {
-    return "its tls_ca file " + settings.tls_ca_file + " is no PEM file of certificates (or holds a private key)";
+    return "its ca file " + settings.tls_ca_file + " is no PEM file of certificates (or holds a private key)";
   }
   settings.tls_ca = pem;
   return std::string();

@@ -22,16 +22,15 @@ namespace app {
 //   password         the account's password (ignored with per-user accounts)
 //   accounts         shared | per-user
 //   tls              verify | insecure-plain
-//   tls_ca           the full path of a PEM file of the CA; empty: the system's trusted CAs
-//   tls_fingerprint  the server certificate's fingerprint (hex digits and ":"); empty: none
+//   ca           the full path of a PEM file of the CA; empty: the system's trusted CAs
+//   fingerprint  the server certificate's fingerprint (hex digits and ":"); empty: none
 // Blank lines and lines beginning with "#" or ";" are comments. Blanks around names and
 // values are dropped.
-inline constexpr std::string_view kSiteSettingNames =
-    "host, port, account, password, accounts, tls, tls_ca, tls_fingerprint";
+inline constexpr std::string_view kSiteSettingNames = "host, port, account, password, accounts, tls, ca, fingerprint";
 
 // Applies the text of a settings file to `settings`: empty when every line is good, else
-// what is wrong with the first bad line ("line 3: ..."), naming no password. A tls_ca line
-// only names the file (`settings.tls_ca_file`, `tls_ca` emptied); the caller reads it.
+// what is wrong with the first bad line ("line 3: ..."), naming no password. A ca line
+// only names the file (`settings.tls_ca_file`, `ca` emptied); the caller reads it.
 std::string ApplySettingsText(std::string_view text, db::Settings& settings);
 
 // The run's database settings and what became of the site settings file.

@@ -85,10 +85,10 @@ EditionCandidates FindEditionCandidates(DatabaseContext& database, const std::ve
   // near at least about half of the starts looked up (less the disc's first, which is not
   // looked up): editions with fewer cannot agree and are not read.
   const std::size_t needed = std::max<std::size_t>(1, (looked_up.size() + 1) / 2 - 1);
-  const Query query = database.RunQuery("SELECT k_fid,version,COUNT(*) AS near FROM kapitel WHERE " + ranges +
-                                        " GROUP BY k_fid,version HAVING near>=" + std::to_string(needed) +
-                                        " ORDER BY near DESC,k_fid,version LIMIT " +
-                                        std::to_string(kMostCandidates + 1) + ";");
+  const Query query =
+      database.RunQuery("SELECT k_fid,version,COUNT(*) AS near FROM kapitel WHERE " + ranges +
+                        " GROUP BY k_fid,version HAVING near>=" + std::to_string(needed) +
+                        " ORDER BY near DESC,k_fid,version LIMIT " + std::to_string(kMostCandidates + 1) + ";");
   std::vector<std::pair<std::string, std::string>> keys;
   for (const Query::Record row : query) {
     if (keys.size() == kMostCandidates) {

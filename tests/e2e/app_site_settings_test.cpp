@@ -57,11 +57,11 @@ TEST(SiteSettingsFile, ChangesTheServerAndHowItIsTrusted) {
     const char* cause;  // empty: logged in
   } cases[] = {
       {"the file's server", server, 0644, ""},
-      {"the file's CA", server + "tls_ca = " + kTestCa + "\n", 0644, ""},
-      {"the system's CAs, which do not know the test CA", server + "tls_ca =\n", 0644,
+      {"the file's CA", server + "ca = " + kTestCa + "\n", 0644, ""},
+      {"the system's CAs, which do not know the test CA", server + "ca =\n", 0644,
        "certificate not trusted: issued by an unknown CA"},
       {"a pin of another certificate",
-       server + "tls_fingerprint = 00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33\n", 0644,
+       server + "fingerprint = 00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33\n", 0644,
        "certificate not trusted: not the pinned fingerprint"},
       {"a file others can change", server, 0666, " is refused: "},
   };
@@ -100,7 +100,7 @@ TEST(Version, NamesTheProgramTheSettingsFileServersAndTrust) {
 
   const ProgramWithSettings used(
       "host = db1.example.lan, [::1]:3307\nport = 3306\naccount = chapters\npassword = Secret-in-file\n"
-      "tls_ca = " +
+      "ca = " +
       kTestCa + "\ntls_fingerprint = 3E:17:1C\n");
   const ProgramResult shown = used.Run({"--version"});
   EXPECT_EQ(shown.out,

@@ -31,8 +31,8 @@ TEST(SiteSettings, EveryNameChangesItsValue) {
       "password = 0123 456789abcdef\n"
       "accounts = per-user\n"
       "tls = verify\n"
-      "tls_ca = /etc/chapters/ca.pem\n"
-      "tls_fingerprint = 3E:17:1c";  // no line end at the end
+      "ca = /etc/chapters/ca.pem\n"
+      "fingerprint = 3E:17:1c";  // no line end at the end
   EXPECT_EQ(ApplySettingsText(text, settings), "");
   EXPECT_EQ(settings.host, "db1.example.lan, db2.example.lan:3307");
   EXPECT_EQ(settings.port, 3306U);
@@ -58,7 +58,7 @@ TEST(SiteSettings, BadLinesAreNamedWithoutThePassword) {
       {"host db1", "line 1: no \"name = value\""},
       {"\n\nhots = db1",
        "line 3: unknown setting \"hots\" (known: host, port, account, password, accounts, tls, "
-       "tls_ca, tls_fingerprint)"},
+       "ca, fingerprint)"},
       {"host = a\nhost = b", "line 2: host is given twice"},
       {"host =", "line 1: host must name a server"},
       {"port = 65536", "line 1: port must be a number from 0 to 65535, not \"65536\""},
@@ -70,8 +70,8 @@ TEST(SiteSettings, BadLinesAreNamedWithoutThePassword) {
        "line 1: password holds a control character"},
       {"accounts = everyone", "line 1: accounts must be per-user or shared, not \"everyone\""},
       {"tls = off", "line 1: tls must be verify or insecure-plain, not \"off\""},
-      {"tls_ca = ca.pem", "line 1: tls_ca must be a full path or empty"},
-      {"tls_fingerprint = 3E:17:zz", "line 1: tls_fingerprint must be hex digits and \":\""},
+      {"ca = ca.pem", "line 1: ca must be a full path or empty"},
+      {"fingerprint = 3E:17:zz", "line 1: fingerprint must be hex digits and \":\""},
       {"tls = insecure-plain\ntls_fingerprint = 3E:17", "a CA or a fingerprint needs tls = verify, not insecure-plain"},
   };
   for (const Case& c : cases) {
@@ -124,9 +124,9 @@ TEST(SiteSettings, AFileOthersCouldChangeIsRefusedAndTheDatabaseWithIt) {
       {"file writable by the group", 0664, 0755, "host = evil", "can be changed by other users"},
       {"folder writable by others", 0644, 0777, "host = evil", "can be changed by other users"},
       {"a bad line", 0644, 0755, "host = db1\nport = x", "line 2: port must be a number"},
-      {"a CA file that is a key", 0644, 0755, "tls_ca = " + std::string(TESSELLA_TEST_TLS_DIR) + "/key.pem",
+      {"a CA file that is a key", 0644, 0755, "ca = " + std::string(TESSELLA_TEST_TLS_DIR) + "/key.pem",
        "key.pem is no PEM file of certificates"},
-      {"a CA file that is not there", 0644, 0755, "tls_ca = /nonexistent/ca.pem", "its tls_ca file"},
+      {"a CA file that is not there", 0644, 0755, "ca = /nonexistent/ca.pem", "its ca file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
