@@ -185,12 +185,13 @@ TEST(ConnectRetry, TheWaitNoticeHearsTheTimeThroughoutEachWait) {
   std::mt19937 random(1);
   std::vector<milliseconds> told;
   const auto busy = [](const ServerAddress&) { return db::AttemptOutcome{1047U, db::ServerState::kBusy}; };
-  db::ConnectWithRetries(servers, busy, Patience(milliseconds(3000)), random,
+  test_support::FakeClock clock;
+  db::ConnectWithRetries(servers, busy, Patience(milliseconds(30000)), random, clock.Clock(),
                          [&](milliseconds spent) { told.push_back(spent); });
   ASSERT_FALSE(told.empty());
   EXPECT_LT(told.front(), milliseconds(300));
-  EXPECT_GT(told.back(), milliseconds(2500));
-  for (std::size_t i = 1; i < told.size(); ++i) EXPECT_LT(told[i] - told[i - 1], milliseconds(500)) << i;
+  EXPECT_GT(told.back(), milliseconds(29500));
+  for (std::size_t i = 1; i < told.size(); ++i) EXPECT_LE(told[i] - told[i - 1], milliseconds(250)) << i;
 }
 
 TEST(ConnectRetry, BusyServersAreTriedInTurnUntilOneTakesTheConnection) {
