@@ -12,9 +12,18 @@ namespace platform {
 // target cannot hold becomes "?".
 std::string SystemToUtf8(std::string_view text);
 std::string Utf8ToSystem(std::string_view text);
+// A file name in the system code page to UTF-8, as SystemToUtf8 but reversible: a byte
+// that the code page does not decode is kept (escaped), so that Utf8ToSystem gives the
+// name back as the file system has it and Utf8ToConsole shows "?" for it.
+std::string SystemNameToUtf8(std::string_view text);
 // UTF-8 text in the console's code page: through the system code page and, on
 // Windows, CharToOemA.
 std::string Utf8ToConsole(std::string_view text);
+
+// Whether the console may act on a byte 0x80-0x9F that is not part of a UTF-8 character
+// (as a C1 control such as 0x9B, the 8-bit CSI) rather than show it as a letter of its
+// code page.
+bool LoneC1BytesAreControls();
 
 // The local date as "yyyy-mm-dd" and the local time in the locale's long time format,
 // in the system code page.
