@@ -38,7 +38,7 @@ std::size_t Utf8CharacterLength(std::string_view text) {
 
 }  // namespace
 
-std::string Printable(std::string_view text, bool lone_c1_bytes_are_controls) {
+std::string Printable(std::string_view text, std::uint32_t c1_control_bytes) {
   std::string printable;
   printable.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -49,10 +49,11 @@ std::string Printable(std::string_view text, bool lone_c1_bytes_are_controls) {
       shown_as_question_mark = 1;
     } else if (length == 2 && byte == 0xC2 && InRange(text, i + 1, 0x80, 0x9F)) {
       shown_as_question_mark = 2;
-    } else if (lone_c1_bytes_are_controls && length == 0) {
+    } else if (c1_control_bytes != 0 && length == 0) {
       // A surrogate is how a file name keeps a byte its code page does not decode.
       const bool kept_byte = byte == 0xED && InRange(text, i + 1, 0xA0, 0xBF) && InRange(text, i + 2, 0x80, 0xBF);
-      shown_as_question_mark = kept_byte ? 3 : byte <= 0x9F ? 1 : 0;
+      const bool control = byte <= 0x9F && (c1_control_bytes >> (byte - 0x80) & 1) != 0;
+      shown_as_question_mark = kept_byte ? 3 : control ? 1 : 0;
     }
     if (shown_as_question_mark > 0) {
       printable += '?';
@@ -66,7 +67,7 @@ std::string Printable(std::string_view text, bool lone_c1_bytes_are_controls) {
   return printable;
 }
 
-std::string Printable(std::string_view text) { return Printable(text, platform::LoneC1BytesAreControls()); }
+std::string Printable(std::string_view text) { return Printable(text, platform::ConsoleC1ControlBytes()); }
 
 void WriteLineAsIs(std::string_view text) {
   std::string line(text);

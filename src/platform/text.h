@@ -2,6 +2,7 @@
 // order of names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,11 @@ std::string SystemNameToUtf8(std::string_view text);
 // Windows, CharToOemA.
 std::string Utf8ToConsole(std::string_view text);
 
-// Whether the console may act on a byte 0x80-0x9F that is not part of a UTF-8 character
-// (as a C1 control such as 0x9B, the 8-bit CSI) rather than show it as a letter of its
-// code page.
-bool LoneC1BytesAreControls();
+// The bytes 0x80-0x9F on which the console may act as C1 controls (0x9B is the 8-bit
+// CSI) when they stand outside a UTF-8 character, as a mask: bit n for byte 0x80 + n. A
+// byte that the console's code page reads as a letter, or as the start of one (EUC-JP's
+// 0x8E and 0x8F), is none.
+std::uint32_t ConsoleC1ControlBytes();
 
 // The local date as "yyyy-mm-dd" and the local time in the locale's long time format,
 // in the system code page.

@@ -134,9 +134,19 @@ std::string Utf8ToConsole(std::string_view text) {
   return Convert(text, nl_langinfo(CODESET), "UTF-8", true);
 }
 
-// A terminal may act on a lone byte 0x80-0x9F (0x9B starts a control sequence), whatever
-// the locale says.
-bool LoneC1BytesAreControls() { return true; }
+// A terminal may act on a lone byte 0x80-0x9F (0x9B starts a control sequence) whatever
+// the locale says, unless the locale's code page begins a character with it.
+std::uint32_t ConsoleC1ControlBytes() {
+  std::uint32_t controls = 0xFFFFFFFF;
+  if (CodesetIsUtf8()) return controls;
+  for (unsigned byte = 0x80; byte <= 0x9F; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::mbstate_t state{};
+    wchar_t wc = 0;
+    if (std::mbrtowc(&wc, &c, 1, &state) == static_cast<size_t>(-2)) controls &= ~(1u << (byte - 0x80));
+  }
+  return controls;
+}
 
 std::string LocalDate() {
   std::time_t now = std::time(nullptr);

@@ -92,7 +92,7 @@ std::string Utf8ToSystem(std::string_view text) {
 std::string SystemNameToUtf8(std::string_view text) { return SystemToUtf8(text); }
 
 // The console reads every byte in its code page: 0x80-0x9F are letters there.
-bool LoneC1BytesAreControls() { return false; }
+std::uint32_t ConsoleC1ControlBytes() { return 0; }
 
 // The console shows the OEM code page, which differs from the ANSI one on most systems.
 // When CharToOemA fails the ANSI text is the best there is.

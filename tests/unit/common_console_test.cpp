@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "common/console.h"
@@ -8,9 +9,9 @@
 namespace common {
 namespace {
 
-// What the console is given for each kind of byte: in a console that may act on a lone
-// byte 0x80-0x9F (every POSIX locale) and in one that shows it as a letter of its code
-// page (a Windows console).
+// What the console is given for each kind of byte: in a console that may act on every lone
+// byte 0x80-0x9F (a POSIX locale), and in one that shows each as a letter of its code page
+// (a Windows console).
 TEST(Printable, ControlsBecomeQuestionMarks) {
   struct Case {
     std::string text;
@@ -36,9 +37,21 @@ TEST(Printable, ControlsBecomeQuestionMarks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(test_support::Escaped(c.text));
-    EXPECT_EQ(Printable(c.text, true), c.posix);
-    EXPECT_EQ(Printable(c.text, false), c.windows);
+    EXPECT_EQ(Printable(c.text, 0xFFFFFFFF), c.posix);
+    EXPECT_EQ(Printable(c.text, 0), c.windows);
   }
+}
+
+// EUC-JP begins the letters of its supplementary set with 0x8F (and half-width katakana
+// with 0x8E): those stay; every other lone byte 0x80-0x9F does not.
+TEST(Printable, LeadBytesOfTheConsolesCodePageStay) {
+  const std::uint32_t euc_jp = 0xFFFFFFFF & ~(1u << 0x0E) & ~(1u << 0x0F);
+  EXPECT_EQ(Printable("\x8F\xAA\xE4"
+                      "ber \x8E\xB1 \x9B"
+                      "2J",
+                      euc_jp),
+            "\x8F\xAA\xE4"
+            "ber \x8E\xB1 ?2J");
 }
 
 }  // namespace
