@@ -54,13 +54,14 @@ TEST(MovieInfo, OneEditionWithHiddenChapters) {
 
   // Reading only: one transaction begun, nothing committed.
   const std::string fid = std::to_string(block.Fid(1));
-  EXPECT_EQ(SessionStatements(block.server_folder(), "fid='" + fid + "'"),
-            (std::vector<std::string>{
-                "START TRANSACTION",
-                "SELECT uid,level FROM users WHERE user='info111' AND pass='pw'",
-                "SELECT * FROM filme WHERE fid='" + fid + "'",
-                "SELECT * FROM kapitel WHERE k_fid='" + fid + "' ORDER BY version,kapnr",
-            }));
+  EXPECT_EQ(
+      SessionStatements(block.server_folder(), "fid='" + fid + "'"),
+      (std::vector<std::string>{
+          "START TRANSACTION",
+          "SELECT uid,level FROM users WHERE user='info111' AND pass='pw' AND BINARY LOWER(user)=LOWER('info111')",
+          "SELECT * FROM filme WHERE fid='" + fid + "'",
+          "SELECT * FROM kapitel WHERE k_fid='" + fid + "' ORDER BY version,kapnr",
+      }));
 }
 
 TEST(MovieInfo, EditionHeadingsCountEditionsButShowStoredVersions) {
