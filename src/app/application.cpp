@@ -70,7 +70,7 @@ std::optional<ChapterFileFormat> RequestedFormat(const std::string& export_optio
 
 // The output name given with the format's option, in UTF-8.
 std::string OutputName(const CommandLine& command_line, ChapterFileFormat format) {
-  return SystemToUtf8(OptionValue(command_line, format == ChapterFileFormat::kOgg ? "ogg" : "xml"));
+  return common::SystemNameToUtf8(OptionValue(command_line, format == ChapterFileFormat::kOgg ? "ogg" : "xml"));
 }
 
 // The environment variable that holds the password when "--pass=" is left empty: every user
@@ -178,7 +178,7 @@ void TtessellaPilotCLI::RunDatabaseMode() {
 }
 
 void TtessellaPilotCLI::RunDiscMode() {
-  const std::string disc_path = SystemToUtf8(command_line_.Parameter(1));
+  const std::string disc_path = common::SystemNameToUtf8(command_line_.Parameter(1));
   if (!IsDrivePath(disc_path)) {
     common::WriteCause(ExplainNoDiscPath(command_line_));
     return;

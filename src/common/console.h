@@ -3,6 +3,7 @@
 // the fixed lines leave out, one line each.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -15,8 +16,11 @@ namespace common {
 // The text as the console may show it: every control character (C0 and DEL, and C1 as
 // UTF-8 writes it) becomes "?", so that no name, title, path or message that comes from a
 // disc, the database or the server can move the cursor, change the window's title or hide
-// what was printed.
+// what was printed. So does each byte 0x80-0x9F outside a UTF-8 character on which the
+// console may act (`c1_control_bytes`, platform::ConsoleC1ControlBytes), and, where there
+// are such bytes, a byte that a file name's code page did not decode.
 std::string Printable(std::string_view text);
+std::string Printable(std::string_view text, std::uint32_t c1_control_bytes);
 
 // Writes the text, printable (Printable) but otherwise unconverted, followed by CR LF.
 void WriteLine(std::string_view text);

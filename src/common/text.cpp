@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include "common/console.h"
 #include "platform/text.h"
 
 namespace common {
@@ -8,7 +9,10 @@ std::string SystemToUtf8(std::string_view text) { return platform::SystemToUtf8(
 
 std::string Utf8ToSystem(std::string_view text) { return platform::Utf8ToSystem(text); }
 
-std::string ToConsoleCodePage(std::string_view text) { return platform::Utf8ToConsole(text); }
+std::string SystemNameToUtf8(std::string_view text) { return platform::SystemNameToUtf8(text); }
+
+// Printable first: the console's code page may hold a C1 control as a byte of its own.
+std::string ToConsoleCodePage(std::string_view text) { return platform::Utf8ToConsole(Printable(text)); }
 
 std::string_view TrimBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");

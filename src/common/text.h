@@ -14,6 +14,10 @@ std::string SystemToUtf8(std::string_view text);
 // system.
 std::string Utf8ToSystem(std::string_view text);
 
+// A file name in the system code page (a folder's entry, a path typed) to UTF-8 such that
+// Utf8ToSystem gives it back unchanged, even where the code page decodes not all of it.
+std::string SystemNameToUtf8(std::string_view text);
+
 // UTF-8 to the console's code page, for console lines that can hold non-ASCII letters.
 std::string ToConsoleCodePage(std::string_view text);
 

@@ -137,7 +137,10 @@ void ReadRows(Connection& context, MYSQL_RES* result, Fetched& fetched, Repeatab
     }
     fetched.rows.push_back(std::move(values));
     if (fetched.rows.size() > kMostResultRows || bytes > kMostResultBytes) {
-      // Freeing the result would read the rest of it: the connection goes instead.
+      // Freeing the result would read the rest of it: the connection goes instead, and
+      // the result, no longer tied to it, is freed without a read.
+      result->handle = nullptr;
+      api.free_result(result);
       api.close(context.handle);
       context.handle = nullptr;
       context.connected = false;

@@ -37,7 +37,9 @@ bool LoginUser(DatabaseContext& database, const std::string& user_name, const st
   std::string statement = "SELECT uid,level FROM users WHERE user=" + database.Quote(user_name);
   // With per-user accounts the server has checked the password when it let the user in.
   if (!database.ConnectionSettings().per_user_accounts) statement += " AND pass=" + database.Quote(password);
-  statement += ";";
+  // The name's collation ignores accents as well as letter case ("démo" matches "demo"):
+  // the name must match letter for letter, letter case aside.
+  statement += " AND BINARY LOWER(user)=LOWER(" + database.Quote(user_name) + ");";
   const Query query = database.RunQuery(statement);
   if (query.RecordCount() != 1) return false;
   std::string user_id = query.FieldText("uid");

@@ -7,7 +7,7 @@ namespace io {
 
 namespace {
 
-using common::SystemToUtf8;
+using common::SystemNameToUtf8;
 using common::Utf8ToSystem;
 
 class FileSystemFiles final : public DiscFiles {
@@ -20,7 +20,7 @@ class FileSystemFiles final : public DiscFiles {
 
   std::vector<std::string> FindEntries(const std::string& pattern) const override {
     std::vector<std::string> names = platform::FindEntries(Utf8ToSystem(pattern));
-    for (std::string& name : names) name = SystemToUtf8(name);
+    for (std::string& name : names) name = SystemNameToUtf8(name);
     return names;
   }
 

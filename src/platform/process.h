@@ -16,9 +16,10 @@ extern const char kSystemName[];
 // the CR LF line ends the program writes reach it unchanged.
 void InitialiseProcess();
 
-// Overwrites the text of a command-line argument from `offset` on with "x" in the
-// process's own argument memory, which the process list shows (for a password given on
-// the command line). The program keeps its own copy of the parameters.
+// Overwrites the text of a command-line argument from `offset` on in the process's own
+// argument memory, which the process list shows (for a password given on the command
+// line): with "x" on Windows; elsewhere with a fixed number of "x" and NULs after them.
+// The program keeps its own copy of the parameters.
 void ConcealArgument(char* argument, std::size_t offset);
 
 // The option whose value the process list must not show ("--pass="). On Linux with

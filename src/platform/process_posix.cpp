@@ -21,10 +21,18 @@ void InitialiseProcess() { std::setlocale(LC_ALL, ""); }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+namespace {
+
+// The argument memory cannot grow or shrink: a concealed value shows as this many "x" and
+// NULs for the rest, so that its text no longer tells its length.
+constexpr std::size_t kMaskLength = 8;
+
+}  // namespace
+
 // /proc/PID/cmdline and ps read the argument memory of the process itself.
 void ConcealArgument(char* argument, std::size_t offset) {
   const std::size_t length = std::strlen(argument);
-  if (offset < length) std::memset(argument + offset, 'x', length - offset);
+  for (std::size_t at = offset; at < length; ++at) argument[at] = at - offset < kMaskLength ? 'x' : '\0';
 }
 
 #ifdef __GLIBC__
@@ -63,7 +71,7 @@ __attribute__((no_sanitize("address", "undefined"))) void ConcealPasswordsAtStar
     char* const start = copy;
     for (std::size_t at = 0; argv[i][at] != '\0'; ++at) {
       *copy++ = argv[i][at];
-      if (at >= option_length) argv[i][at] = 'x';
+      if (at >= option_length) argv[i][at] = at - option_length < kMaskLength ? 'x' : '\0';
     }
     *copy++ = '\0';
     argv[i] = start;

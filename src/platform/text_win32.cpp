@@ -88,6 +88,12 @@ std::string Utf8ToSystem(std::string_view text) {
   return FromWide(ToWide(text, CP_UTF8), CP_ACP);
 }
 
+// The file functions hand over names in the ANSI code page, which decodes every one.
+std::string SystemNameToUtf8(std::string_view text) { return SystemToUtf8(text); }
+
+// The console reads every byte in its code page: 0x80-0x9F are letters there.
+std::uint32_t ConsoleC1ControlBytes() { return 0; }
+
 // The console shows the OEM code page, which differs from the ANSI one on most systems.
 // When CharToOemA fails the ANSI text is the best there is.
 std::string Utf8ToConsole(std::string_view text) {

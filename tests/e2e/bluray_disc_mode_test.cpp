@@ -3,7 +3,9 @@
 // byte.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -130,12 +132,55 @@ TEST_F(BlurayDiscMode, ControlCharactersInPlaylistNamesReachTheConsoleVisibly) {
       "2J.mpls",
       Plain(180, 3));
   Write("tab\tdel\x7F.mpls", Plain(120, 3));
-  EXPECT_EQ(Run({dir_ / "BDMV"}),
-            "MPLS : playtime:    chapters:\r\n"
-            "?[31m: 00:05:00.000 3\r\n"
-            ";pwn?: 00:04:00.000 3\r\n"
-            "1 ?2J: 00:03:00.000 3\r\n"
-            "?del?: 00:02:00.000 3\r\n");
+  Write(
+      "8-bit \x9B"
+      "2J.mpls",
+      Plain(90, 3));
+  const std::string listing =
+      "MPLS : playtime:    chapters:\r\n"
+      "?[31m: 00:05:00.000 3\r\n"
+      ";pwn?: 00:04:00.000 3\r\n"
+      "1 ?2J: 00:03:00.000 3\r\n"
+      "?del?: 00:02:00.000 3\r\n"
+      "it ?2J: 00:01:30.000 3\r\n";
+  // The C locale too: a lone 0x9B is the 8-bit CSI there as well.
+  for (const char* locale : {"C.UTF-8", "C", "POSIX"}) {
+    RunOptions options;
+    options.env["LC_ALL"] = locale;
+    EXPECT_EQ(Run({dir_ / "BDMV"}, options), listing) << locale;
+  }
+}
+
+// In a locale whose code page is not UTF-8, a name that the code page does not decode, or
+// decodes to a C1 control, is shown with "?" for it, and its playlist is read like the
+// others: the listing stays a listing.
+TEST_F(BlurayDiscMode, NamesTheCodePageCannotShowInANonUtf8Locale) {
+  Write("00800.mpls", Film());
+  Write("ab\xE9xy.mpls", Plain(300, 3));  // EUC-JP: a lead byte without its second byte
+  Write(
+      "   \x9B"
+      "2J.mpls",
+      Plain(240, 3));
+  Write("   a\x8E.mpls", Plain(180, 3));  // a cut-off character
+  for (const char* locale : {"ja_JP.EUC-JP", "de_DE.ISO-8859-1"}) {
+    if (std::setlocale(LC_ALL, locale) == nullptr) {
+      std::cout << "locale " << locale << " not generated: skipped\n";
+      continue;
+    }
+    std::setlocale(LC_ALL, "C");
+    RunOptions options;
+    options.env["LC_ALL"] = locale;
+    // Latin-1 decodes every byte: 0xE9 is "é" there.
+    const std::string named = std::string(locale) == "de_DE.ISO-8859-1" ? "ab\xC3\xA9xy" : "ab?xy";
+    EXPECT_EQ(Run({dir_ / "BDMV"}, options),
+              "MPLS : playtime:    chapters:\r\n"
+              "00800: 01:52:07.625 24\r\n" +
+                  named +
+                  ": 00:05:00.000 3\r\n"
+                  "  ?2J: 00:04:00.000 3\r\n"
+                  "   a?: 00:03:00.000 3\r\n")
+        << locale;
+  }
 }
 
 // A playlist that cannot be read ends the listing before anything is printed, and the

@@ -29,6 +29,7 @@ TEST(DatabaseLogin, ExactlyOneMatchingRowLetsTheUserIn) {
   block.AddUser("twin101", "same");
   block.AddUser("nopass101", "");
   block.AddUser("spaced101 ", "pw ");
+  block.AddUser("demo101", "pw");
 
   struct Case {
     const char* user;
@@ -52,6 +53,13 @@ TEST(DatabaseLogin, ExactlyOneMatchingRowLetsTheUserIn) {
       {"reader101", "Secret1  ", kRefused},
       {"spaced101 ", "pw ", ""},
       {"spaced101", "pw ", kRefused},
+      // Letter case aside, the name must match letter for letter, though the server's
+      // collation ignores accents.
+      {"DEMO101", "pw", ""},
+      {"Demo101", "pw", ""},
+      {"démo101", "pw", kRefused},
+      {"dēmo101", "pw", kRefused},
+      {"demö101", "pw", kRefused},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LoginOnly(block, c.user, c.password), c.output) << c.user << " / " << c.password;
@@ -100,7 +108,9 @@ TEST(DatabaseLogin, HostileNameAndPasswordReachTheServerAsTyped) {
   const std::vector<std::string> expected = {
       "START TRANSACTION",
       "SELECT uid,level FROM users WHERE user='O\\'Brien102 \\\\ \\\"q\\\"; DROP TABLE users; --'"
-      " AND pass='p\\'w\\\\\\\"; DROP TABLE logs; -- `x`'",  // the log drops the final ";"
+      " AND pass='p\\'w\\\\\\\"; DROP TABLE logs; -- `x`'"
+      " AND BINARY LOWER(user)=LOWER('O\\'Brien102 \\\\ \\\"q\\\"; DROP TABLE users; --')",  // the log drops the final
+                                                                                             // ";"
   };
   EXPECT_EQ(SessionStatements(block.server_folder(), "O\\'Brien102"), expected);
   EXPECT_EQ(block.Root("SELECT COUNT(*) FROM users WHERE uid BETWEEN 1020 AND 1029;"), test_support::SqlRows{{"1"}});
@@ -112,6 +122,8 @@ TEST(DatabaseLogin, NonAsciiNameRoundTrips) {
   block.AddUser("Jürgen103", "Paßwort");
   EXPECT_EQ(LoginOnly(block, "Jürgen103", "Paßwort"), "");
   EXPECT_EQ(LoginOnly(block, "Jürgen103", "Passwort"), kRefused);
+  EXPECT_EQ(LoginOnly(block, "JÜRGEN103", "Paßwort"), "");  // letter case aside
+  EXPECT_EQ(LoginOnly(block, "Jurgen103", "Paßwort"), kRefused);
 }
 
 }  // namespace

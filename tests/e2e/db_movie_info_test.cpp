@@ -2,6 +2,7 @@
 // the movie row, the chapters of every edition, and the statements sent for it.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -53,13 +54,14 @@ TEST(MovieInfo, OneEditionWithHiddenChapters) {
 
   // Reading only: one transaction begun, nothing committed.
   const std::string fid = std::to_string(block.Fid(1));
-  EXPECT_EQ(SessionStatements(block.server_folder(), "fid='" + fid + "'"),
-            (std::vector<std::string>{
-                "START TRANSACTION",
-                "SELECT uid,level FROM users WHERE user='info111' AND pass='pw'",
-                "SELECT * FROM filme WHERE fid='" + fid + "'",
-                "SELECT * FROM kapitel WHERE k_fid='" + fid + "' ORDER BY version,kapnr",
-            }));
+  EXPECT_EQ(
+      SessionStatements(block.server_folder(), "fid='" + fid + "'"),
+      (std::vector<std::string>{
+          "START TRANSACTION",
+          "SELECT uid,level FROM users WHERE user='info111' AND pass='pw' AND BINARY LOWER(user)=LOWER('info111')",
+          "SELECT * FROM filme WHERE fid='" + fid + "'",
+          "SELECT * FROM kapitel WHERE k_fid='" + fid + "' ORDER BY version,kapnr",
+      }));
 }
 
 TEST(MovieInfo, EditionHeadingsCountEditionsButShowStoredVersions) {
@@ -142,6 +144,21 @@ TEST(MovieInfo, ControlCharactersInNamesReachTheConsoleVisibly) {
   EXPECT_EQ(shown.substr(0, shown.find("type    :")),
             "movie information:\r\ntitle   : ?]0;pwn? title\r\nepisode : \r\nnote    : nul ? and del ?\r\n");
   EXPECT_NE(shown.find("chapters: 6\r\n" + chapters), std::string::npos) << shown;
+
+  // A Latin-1 console gets the names in Latin-1, where U+009B is the single byte 0x9B (the
+  // 8-bit CSI): it is shown as "?" there too, and no byte 0x80-0x9F reaches the console.
+  if (std::setlocale(LC_ALL, "de_DE.ISO-8859-1") == nullptr) GTEST_SKIP() << "locale de_DE.ISO-8859-1 not generated";
+  std::setlocale(LC_ALL, "C");
+  test_support::RunOptions latin1;
+  latin1.env["LC_ALL"] = "de_DE.ISO-8859-1";
+  const std::string in_latin1 =
+      RunCliOn(block.server_folder(), {"--user=info114", "--pass=pw", "--mid=" + std::to_string(block.Fid(1))}, latin1);
+  EXPECT_NE(in_latin1.find("\r\n4. c1 ?2J csi {"), std::string::npos) << in_latin1;
+  EXPECT_NE(in_latin1.find("\r\n6. caf\xE9 \xA0 kept {"), std::string::npos) << in_latin1;
+  for (const char c : in_latin1) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << in_latin1;
+  }
 }
 
 }  // namespace

@@ -329,7 +329,7 @@ TEST(DatabaseSecurity, SilentServerEndsInTheConnectTimeoutWithThePasswordHidden)
   // Still waiting for the greeting; ps and /proc show the arguments now.
   const std::string cmdline = ReadFile("/proc/" + std::to_string(program.pid()) + "/cmdline");
   EXPECT_EQ(cmdline.find(password), std::string::npos);
-  EXPECT_NE(cmdline.find(std::string("--user=anna") + '\0' + "--pass=xxxxxxxxxxxxxxx" + '\0' + "--range=1"),
+  EXPECT_NE(cmdline.find(std::string("--user=anna") + '\0' + "--pass=xxxxxxxx" + std::string(8, '\0') + "--range=1"),
             std::string::npos)
       << cmdline;
   const int status = program.Wait();

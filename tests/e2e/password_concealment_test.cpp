@@ -24,13 +24,14 @@ TEST(PasswordConcealment, APreloadedLibraryFindsThePasswordOverwritten) {
     std::vector<std::string> args;
     std::string shown;  // the arguments as the process list must show them, NUL after each
   };
-  const std::string nul(1, '\0');
+  // A value shows as eight "x" whatever its length, NULs filling the rest of its memory.
+  const auto nuls = [](std::size_t count) { return std::string(count, '\0'); };
   const std::vector<Case> cases = {
       {{"--user=anna", "--pass=Early-Pa55word", "--range=1"},
-       "--user=anna" + nul + "--pass=xxxxxxxxxxxxxx" + nul + "--range=1" + nul},
+       "--user=anna" + nuls(1) + "--pass=xxxxxxxx" + nuls(7) + "--range=1" + nuls(1)},
       // Given twice, a value holding "=", and the named Blu-ray export's positions.
       {{"/no/disc/BDMV", "00800", "--ogg=x", "--user=anna", "--pass=Early=Pa55", "--mid=1", "--pass=Second"},
-       "--user=anna" + nul + "--pass=xxxxxxxxxx" + nul + "--mid=1" + nul + "--pass=xxxxxx" + nul},
+       "--user=anna" + nuls(1) + "--pass=xxxxxxxx" + nuls(3) + "--mid=1" + nuls(1) + "--pass=xxxxxx" + nuls(1)},
   };
   for (const Case& c : cases) {
     TempDir dir;
