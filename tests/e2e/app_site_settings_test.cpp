@@ -101,7 +101,7 @@ TEST(Version, NamesTheProgramTheSettingsFileServersAndTrust) {
   const ProgramWithSettings used(
       "host = db1.example.lan, [::1]:3307\nport = 3306\naccount = chapters\npassword = Secret-in-file\n"
       "ca = " +
-      kTestCa + "\ntls_fingerprint = 3E:17:1C\n");
+      kTestCa + "\nfingerprint = 3E:17:1C\n");
   const ProgramResult shown = used.Run({"--version"});
   EXPECT_EQ(shown.out,
             first + Lines({"Site settings: " + used.File() + " (used)", "Servers: db1.example.lan:3306 [::1]:3307",

@@ -44,7 +44,7 @@ TEST(SiteSettings, EveryNameChangesItsValue) {
   EXPECT_EQ(settings.tls_fingerprint, "3E:17:1c");
 
   db::Settings plain = db::SettingsOf(BuiltInWith("site.conf"));
-  EXPECT_EQ(ApplySettingsText("tls = insecure-plain\naccounts = shared\ntls_ca =\n", plain), "");
+  EXPECT_EQ(ApplySettingsText("tls = insecure-plain\naccounts = shared\nca =\n", plain), "");
   EXPECT_FALSE(plain.tls_required);
   EXPECT_FALSE(plain.per_user_accounts);
   EXPECT_EQ(plain.tls_ca, "");  // the system's CAs, not the built-in one
@@ -72,7 +72,7 @@ TEST(SiteSettings, BadLinesAreNamedWithoutThePassword) {
       {"tls = off", "line 1: tls must be verify or insecure-plain, not \"off\""},
       {"ca = ca.pem", "line 1: ca must be a full path or empty"},
       {"fingerprint = 3E:17:zz", "line 1: fingerprint must be hex digits and \":\""},
-      {"tls = insecure-plain\ntls_fingerprint = 3E:17", "a CA or a fingerprint needs tls = verify, not insecure-plain"},
+      {"tls = insecure-plain\nfingerprint = 3E:17", "a CA or a fingerprint needs tls = verify, not insecure-plain"},
   };
   for (const Case& c : cases) {
     db::Settings settings = db::SettingsOf(BuiltInWith("site.conf"));
@@ -102,7 +102,7 @@ TEST(SiteSettings, AFileOnlyRootAndTheUserCanChangeIsUsed) {
   EXPECT_EQ(missing.settings.host, "localhost");
   EXPECT_EQ(missing.settings.unusable, "");
 
-  folder.Write("host = 127.0.0.1\ntls_ca = " + std::string(TESSELLA_TEST_TLS_DIR) + "/ca.pem\n");
+  folder.Write("host = 127.0.0.1\nca = " + std::string(TESSELLA_TEST_TLS_DIR) + "/ca.pem\n");
   const SiteSettings used = folder.Load();
   EXPECT_EQ(used.state, SiteSettings::State::kUsed) << used.refusal;
   EXPECT_EQ(used.path, folder.file);

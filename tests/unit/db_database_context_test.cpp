@@ -160,10 +160,16 @@ TEST(DatabaseContextScripted, AFailedStatementRunsAgainOnANewConnectionOnlyWhenN
     auto context = fixture.Open();
     if (c.again) {
       EXPECT_EQ(context->RunQuery("SELECT title FROM filme").RecordCount(), 3U);
-      EXPECT_EQ(fixture.server.statements, (Statements{{1, "START TRANSACTION"},
-                                                       {1, "SELECT title FROM filme"},
-                                                       {2, "START TRANSACTION"},
-                                                       {2, "SELECT title FROM filme"}}));
+      Statements expected{{1, "START TRANSACTION"}, {1, "SELECT title FROM filme"}};
+      // After a node said it does not serve, the next one is asked first whether it does.
+      if (c.first.error == 1047) {
+        expected.emplace_back(2,
+                              "SHOW STATUS WHERE Variable_name IN ('wsrep_ready','wsrep_cluster_status',"
+                              "'wsrep_local_state_comment')");
+      }
+      expected.emplace_back(2, "START TRANSACTION");
+      expected.emplace_back(2, "SELECT title FROM filme");
+      EXPECT_EQ(fixture.server.statements, expected);
       EXPECT_EQ(fixture.clock.waits.size(), 1U);  // a wait before the new connection
     } else {
       EXPECT_EQ(ErrorOf([&] { context->RunQuery("SELECT title FROM filme"); }),
