@@ -134,9 +134,9 @@ int DatabaseBlock::AddUser(const std::string& name, const std::string& password)
 }
 
 void DatabaseBlock::AddMovie(const MovieRow& m) {
-  Root("REPLACE INTO filme (fid,title,folge,notiz,typ,sprache,rang,time,version,kaps) VALUES (" + std::to_string(m.fid) +
-       "," + SqlLiteral(m.title) + "," + m.folge + "," + m.notiz + "," + m.typ + "," + m.sprache + "," + m.rang + "," +
-       m.time + "," + m.version + "," + m.kaps + ");");
+  Root("REPLACE INTO filme (fid,title,folge,notiz,typ,sprache,rang,time,version,kaps) VALUES (" +
+       std::to_string(m.fid) + "," + SqlLiteral(m.title) + "," + m.folge + "," + m.notiz + "," + m.typ + "," +
+       m.sprache + "," + m.rang + "," + m.time + "," + m.version + "," + m.kaps + ");");
 }
 
 void DatabaseBlock::AddChapters(int fid, const std::vector<ChapterRow>& chapters) {
