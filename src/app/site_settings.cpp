@@ -15,8 +15,8 @@ namespace app {
 namespace {
 
 // Far above any real settings file or CA bundle; a larger file is no such file.
-constexpr std::size_t kMostSettingsBytes = 64 * 1024;
-constexpr std::size_t kMostCaBytes = 1024 * 1024;
+constexpr std::size_t kMostSettingsBytes = std::size_t{64} * 1024;
+constexpr std::size_t kMostCaBytes = std::size_t{1024} * 1024;
 constexpr unsigned kMostPort = 65535;
 
 bool HasControlCharacter(std::string_view text) {
@@ -87,7 +87,7 @@ std::string ApplySetting(std::string_view name, std::string_view value, db::Sett
 // and the user can change it. Empty, or why not.
 std::string ReadTrustedFile(const std::string& path, std::size_t max_size, std::string& content) {
   const std::string system_path = common::Utf8ToSystem(path);
-  const std::string untrusted = platform::UntrustedReason(system_path, platform::SharedFolders::kRefused);
+  std::string untrusted = platform::UntrustedReason(system_path, platform::SharedFolders::kRefused);
   if (!untrusted.empty()) return untrusted;
   switch (platform::ReadWholeFile(system_path, max_size, content)) {
     case platform::ReadResult::kRead:

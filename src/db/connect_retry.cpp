@@ -160,7 +160,7 @@ std::string NodeNotServing(const std::vector<StatusValue>& status) {
   for (const auto& [name, value] : status) {
     if (name == "wsrep_ready") ready = value;
     if (name == "wsrep_cluster_status") cluster_status = value;
-    values += (values.empty() ? "" : ", ") + name + "=" + value;
+    values.append(values.empty() ? "" : ", ").append(name).append("=").append(value);
   }
   if (ready.empty() || ready == "ON") return "";
   // Only the primary component of a cluster has quorum; a node outside it waits for its

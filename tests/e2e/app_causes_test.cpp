@@ -26,7 +26,7 @@ constexpr const char* kNoStructureLine = "No Bluray or DVD structure detected!\r
 // given descriptor identifiers and nothing else.
 std::string ImageWith(const std::vector<std::string>& identifiers, std::size_t size) {
   std::string image(size, '\0');
-  std::size_t at = 16 * 2048;
+  std::size_t at = std::size_t{16} * 2048;
   for (const std::string& id : identifiers) {
     image.replace(at + 1, id.size(), id);
     at += 2048;
@@ -39,8 +39,8 @@ TEST(Causes, EveryCommandThatDoesNothingOrFailsSaysWhy) {
   const std::string bdmv = samples + "/BLURAY/BDMV";
   const std::string video_ts = samples + "/DVD/VIDEO_TS";
   TempDir temp;
-  WriteFile(temp.path() / "plain.iso", ImageWith({"CD001"}, 300 * 2048));
-  WriteFile(temp.path() / "cut.iso", ImageWith({"BEA01", "NSR02", "TEA01"}, 40 * 2048));
+  WriteFile(temp.path() / "plain.iso", ImageWith({"CD001"}, std::size_t{300} * 2048));
+  WriteFile(temp.path() / "cut.iso", ImageWith({"BEA01", "NSR02", "TEA01"}, std::size_t{40} * 2048));
   WriteFile(temp.path() / "notes.iso", "just some text");
   fs::create_directories(temp.path() / "BDMV");
   fs::create_directories(temp.path() / "film/video_ts");

@@ -280,8 +280,8 @@ TEST_F(DatabaseExports, FileNamesAndTheMovieNumberAsTyped) {
   EXPECT_EQ(SessionStatements(block_->server_folder(), "fid=" + typed + ":down>CLI:ogg"),
             (std::vector<std::string>{
                 "START TRANSACTION",
-                "SELECT uid,level FROM users WHERE user='export135' AND pass='pw' AND BINARY "
-                "LOWER(user)=LOWER('export135')",
+                std::string("SELECT uid,level FROM users WHERE user='export135' AND pass='pw' AND BINARY ") +
+                    "LOWER(user)=LOWER('export135')",
                 "SELECT fid FROM filme WHERE fid='" + typed + "'",
                 "SELECT kapname,stime,version,hidden FROM kapitel WHERE k_fid='" + typed + "' ORDER BY version,kapnr",
                 "INSERT INTO logs (l_uid,datum,uhr,log) VALUES ('" + std::to_string(uid_) + "','" + logs[3].at(1) +

@@ -252,7 +252,7 @@ TEST(DatabaseContextScripted, ALostCommitIsCheckedBeforeTheRowIsWrittenAgain) {
 }
 
 TEST(DatabaseContextScripted, AResultBeyondTheBoundsEndsTheConnection) {
-  constexpr std::size_t kMebibyte = 1024 * 1024;
+  constexpr std::size_t kMebibyte = std::size_t{1024} * 1024;
   struct Case {
     const char* what;
     std::size_t rows;
