@@ -348,7 +348,8 @@ TEST(DatabaseContextScripted, ABusyServerThatMakesRoomTakesTheConnection) {
   };
   auto context = fixture.Open();
   EXPECT_EQ(attempts, 6);
-  EXPECT_EQ(fixture.clock.waits.size(), 5U);
+  // Five waits, each slept in steps short enough for the wait notice's pace.
+  EXPECT_GE(fixture.clock.waits.size(), 5U);
   EXPECT_LT(fixture.clock.Spent(), kConnectBudget);
 }
 
