@@ -12,8 +12,8 @@
 namespace {
 
 constexpr std::size_t kMostParameters = 12;
-constexpr std::string_view kLongNames[] = {"user", "pass", "mid",   "range",     "title",
-                                           "ogg",  "xml",  "names", "anleitung", "help"};
+constexpr std::string_view kLongNames[] = {"user", "pass",  "mid",   "range",     "title", "ogg",
+                                           "xml",  "names", "match", "anleitung", "help",  "version"};
 
 }  // namespace
 
