@@ -93,6 +93,14 @@ void RunDiscMatch(db::DatabaseContext& database, const exports::Credentials& cre
   const std::vector<DiscChapterList> lists = structure == DiscStructure::kDvd
                                                  ? ReadDvdLists(files, ResolveDvdFolder(files, disc_path))
                                                  : ReadBlurayLists(files, ResolveBlurayFolder(files, disc_path));
+  if (lists.empty()) {
+    // Nothing to compare: say so rather than end without a word.
+    common::WriteCause(structure == DiscStructure::kDvd
+                           ? "the disc has no title that can be read, so there is nothing to match"
+                           : "the disc has no playlist that the listing shows (more than 2 chapters and a minute) "
+                             "and can be read, so there is nothing to match");
+    return;
+  }
   common::RunPrintingFailure("error: ", [&] {
     if (!db::OpenAndLogIn(database, credentials.user, credentials.password, common::WriteFailureLine)) return;
     for (const DiscChapterList& disc : lists) {

@@ -43,6 +43,8 @@ TEST(Causes, EveryCommandThatDoesNothingOrFailsSaysWhy) {
   WriteFile(temp.path() / "cut.iso", ImageWith({"BEA01", "NSR02", "TEA01"}, std::size_t{40} * 2048));
   WriteFile(temp.path() / "notes.iso", "just some text");
   fs::create_directories(temp.path() / "BDMV");
+  fs::create_directories(temp.path() / "loop/BDMV/PLAYLIST");
+  fs::copy_file(SourcePath("samples/BLURAY/BDMV/PLAYLIST/00001.mpls"), temp.path() / "loop/BDMV/PLAYLIST/00001.mpls");
   fs::create_directories(temp.path() / "film/video_ts");
   const std::string t = fs::canonical(temp.path()).string();
 
@@ -87,6 +89,10 @@ TEST(Causes, EveryCommandThatDoesNothingOrFailsSaysWhy) {
       {{video_ts, "VTS_01_0", "1", "film.txt"},
        "",
        "parameter 4 \"film.txt\" is no export of a disc: give --ogg=NAME or --xml=NAME"},
+      {{"--user=u", "--pass=p", "--match=" + t + "/loop/BDMV"},
+       "",
+       "the disc has no playlist that the listing shows (more than 2 chapters and a minute) and can be read, so "
+       "there is nothing to match"},
       // The fixed failure lines, with their causes.
       {{t + "/missing"}, kNoStructureLine, "\"" + t + "/missing\" does not exist"},
       {{samples + "/BLURAY"},
