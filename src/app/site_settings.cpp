@@ -87,7 +87,7 @@ std::string ApplySetting(std::string_view name, std::string_view value, db::Sett
 // and the user can change it. Empty, or why not.
 std::string ReadTrustedFile(const std::string& path, std::size_t max_size, std::string& content) {
   const std::string system_path = common::Utf8ToSystem(path);
-  std::string untrusted = platform::UntrustedReason(system_path, platform::SharedFolders::kRefused);
+  std::string untrusted = platform::UntrustedReason(system_path);
   if (!untrusted.empty()) return untrusted;
   switch (platform::ReadWholeFile(system_path, max_size, content)) {
     case platform::ReadResult::kRead:

@@ -12,22 +12,17 @@ namespace platform {
 // handle or nullptr, also for a path that is not a full one.
 void* OpenLibrary(const std::string& path);
 
-// Whether a folder further up that others may write counts as safe when it is sticky (as
-// /tmp is), where no one else can rename or replace the user's entry: a library may lie
-// below one; a site settings file, which names the servers and whom to trust, may not.
-enum class SharedFolders { kStickyAllowed, kRefused };
-
 // True when no one but the user and the system's administrator can change the file a
 // full path names: the file, each symbolic link on the way to it and every folder above
 // them belong to root or the user; the file and the folders holding the named path and
 // the file itself are not writable by group or others, and a folder further up only when
-// it is sticky (such as /tmp) and `shared` allows that. On Windows the owners and access
+// it is sticky (such as /tmp), where no one else can rename or replace the user's entry. On Windows the owners and access
 // lists of the file and its folder, where the file system keeps them. False for a missing
 // file or a relative path.
 bool IsTrustedFile(const std::string& path);
 // Why IsTrustedFile refuses the file, in plain words naming the file or folder; empty
 // when it trusts it.
-std::string UntrustedReason(const std::string& path, SharedFolders shared = SharedFolders::kStickyAllowed);
+std::string UntrustedReason(const std::string& path);
 void* LibrarySymbol(void* library, const char* name);
 
 // The MySQL client library: the file looked for in the program folder, and the full path

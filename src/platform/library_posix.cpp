@@ -29,18 +29,16 @@ bool IsPrivateFolder(const std::string& folder) {
 
 // As ssh's StrictModes judges the files it trusts, with links followed: every entry on the
 // way belongs to root or the user; a folder passed may be writable by others only when it
-// is sticky, where no one else can rename or replace the user's entry in it (and `shared`
-// allows such folders).
-std::string UntrustedReason(const std::string& path, SharedFolders shared) {
+// is sticky, where no one else can rename or replace the user's entry in it.
+std::string UntrustedReason(const std::string& path) {
   if (path.empty() || path.front() != '/') return "\"" + path + "\" is no full path";
   const std::string changeable =
       " can be changed by other users (it is writable by group or others, or not owned by "
       "root or the user)";
   if (!IsPrivateFolder(FolderOf(path))) return "its folder " + FolderOf(path) + changeable;
-  const bool sticky_allowed = shared == SharedFolders::kStickyAllowed;
   const std::optional<std::string> file =
-      WalkPath(path, false, [sticky_allowed](const struct stat& /*folder*/, const struct stat& entry) {
-        const bool sticky = sticky_allowed && (entry.st_mode & S_ISVTX) != 0;
+      WalkPath(path, false, [](const struct stat& /*folder*/, const struct stat& entry) {
+        const bool sticky = (entry.st_mode & S_ISVTX) != 0;
         return OwnedBySystemOrUser(entry) && !(S_ISDIR(entry.st_mode) && WritableByOthers(entry) && !sticky);
       });
   if (!file) return "a folder or link on the way to " + path + changeable;

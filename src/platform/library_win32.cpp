@@ -102,7 +102,7 @@ bool VolumeLacksAccessLists(const std::string& path) {
 // them (FAT, exFAT) lets anyone who can reach it change every file, and nothing on it can
 // be judged: there the file is taken as it is. The folders further up are not judged, so
 // `shared` changes nothing here.
-std::string UntrustedReason(const std::string& path, SharedFolders /*shared*/) {
+std::string UntrustedReason(const std::string& path) {
   if (IsTrustedFile(path)) return std::string();
   return path + " or its folder can be changed by other users (their access lists let others write), or it is no file";
 }

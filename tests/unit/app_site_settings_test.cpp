@@ -142,17 +142,16 @@ TEST(SiteSettings, AFileOthersCouldChangeIsRefusedAndTheDatabaseWithIt) {
   }
 }
 
-TEST(SiteSettings, AFileBelowTheSystemsTemporaryFolderIsRefused) {
-  // Sticky as /tmp is, it still lets anyone add entries: a library may lie below it, the
-  // settings that name the servers may not.
+TEST(SiteSettings, AFileInAPrivateFolderBelowTheSystemsTemporaryFolderIsUsed) {
+  // /tmp lets anyone add entries, but being sticky, no one else can rename or replace the
+  // user's own folder in it; a copy of the program built below /tmp keeps its settings.
   const TempDir dir;
   fs::permissions(dir.path(), fs::perms(0755));
   const std::string file = (dir.path() / "site.conf").string();
   test_support::WriteFile(file, "host = 127.0.0.1\n");
   fs::permissions(file, fs::perms(0644));
   const SiteSettings site = LoadSiteSettings(BuiltInWith(file.c_str()));
-  EXPECT_EQ(site.state, SiteSettings::State::kRefused);
-  EXPECT_NE(site.refusal.find("can be changed by other users"), std::string::npos) << site.refusal;
+  EXPECT_EQ(site.state, SiteSettings::State::kUsed) << site.refusal;
 }
 
 }  // namespace
