@@ -37,6 +37,13 @@ std::optional<unsigned> PortNumber(std::string_view text) {
   return port;
 }
 
+std::optional<unsigned> Seconds(std::string_view text) {
+  if (text.empty() || text.size() > 3 || !AllOf(text, "0123456789")) return std::nullopt;
+  const unsigned seconds = static_cast<unsigned>(std::stoul(std::string(text)));
+  if (seconds == 0 || seconds > db::kMostTimeoutSeconds) return std::nullopt;
+  return seconds;
+}
+
 // One choice of two words: the first sets `flag` to `first_means`.
 std::string Choose(std::string_view name, std::string_view value, std::string_view first, std::string_view second,
                    bool first_means, bool& flag) {
@@ -77,6 +84,13 @@ std::string ApplySetting(std::string_view name, std::string_view value, db::Sett
   } else if (name == "fingerprint") {
     if (!AllOf(value, "0123456789abcdefABCDEF:")) return "fingerprint must be hex digits and \":\"";
     settings.tls_fingerprint = value;
+  } else if (name == "timeout") {
+    const std::optional<unsigned> seconds = Seconds(value);
+    if (!seconds) {
+      return "timeout must be a number of seconds from 1 to " + std::to_string(db::kMostTimeoutSeconds) + ", not \"" +
+             std::string(value) + "\"";
+    }
+    settings.timeout_seconds = *seconds;
   } else {
     return "unknown setting \"" + std::string(name) + "\" (known: " + std::string(kSiteSettingNames) + ")";
   }

@@ -54,6 +54,11 @@ std::string TrustLine(const db::Settings& settings) {
   return line;
 }
 
+std::string TimeoutLine(const db::Settings& settings) {
+  return "Timeout: " + std::to_string(settings.timeout_seconds) + " s of silence from the server, " +
+         std::to_string(2 * settings.timeout_seconds) + " s for one connect or statement";
+}
+
 }  // namespace
 
 void ShowVersion(const SiteSettings& site) {
@@ -64,6 +69,7 @@ void ShowVersion(const SiteSettings& site) {
       ServersLine(site.settings),
       AccountLine(site.settings),
       TrustLine(site.settings),
+      TimeoutLine(site.settings),
   };
   for (const std::string& line : lines) common::WriteLine(line);
   if (site.state == SiteSettings::State::kRefused) common::WriteCause(site.settings.unusable);

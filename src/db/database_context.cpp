@@ -1,5 +1,6 @@
 #include "db/database_context.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -11,6 +12,7 @@
 #include "db/connect_retry.h"
 #include "db/server_list.h"
 #include "db/server_trust.h"
+#include "db/server_wait.h"
 #include "platform/library.h"
 #include "platform/process.h"
 
@@ -48,39 +50,56 @@ namespace {
 
 using Connection = DatabaseContext::Connection;
 
-// A server that stops answering ends the run instead of holding it forever.
+// A server that does not take the connection soon is taken for gone; one that stops
+// answering, or trickles its answer, ends the exchange at the settings' limits
+// (server_wait.h) instead of holding the run.
 constexpr unsigned kConnectTimeoutSeconds = 10;
-constexpr unsigned kReadWriteTimeoutSeconds = 60;
 
 // Every text goes to and comes from the server in UTF-8, whatever the system code page:
 // the program converts between that and the code pages itself, exactly.
 constexpr const char* kConnectionCharacterSet = "utf8mb4";
 
-// The authentication methods the client may use: those of real MariaDB and MySQL accounts
-// that never hand the password itself to the server. A server asking for another one (the
-// clear-text password or an interactive dialog) is refused before anything is sent.
-constexpr const char* kAllowedAuthentication = "mysql_native_password,client_ed25519";
+// The authentication method the client may use: the one the chapter database's accounts
+// are made with, which never hands the password itself to the server and is built into
+// the client library. A server asking for another one (the clear-text password, an
+// interactive dialog) is refused before anything is sent, and the plugin for it is looked
+// for in a folder that is none, so that a server's request never loads code from the
+// system's plugin folder.
+constexpr const char* kAllowedAuthentication = "mysql_native_password";
+constexpr const char* kNoPluginFolder = "/nonexistent/tessellapilotcli-loads-no-client-plugins";
 
-// The most one result may hold: a hundred times the chapters of the largest real movie,
-// and the bytes of its values. A server that sends more (its data damaged, or the server
-// not the chapter database's own) ends the operation, not the machine's memory.
+// The most one result may hold, by its shape: a hundred times the chapters of the largest
+// real movie, the columns of the widest table read with room to spare, and the memory its
+// values take, each value costing its bytes and its own bookkeeping, so that empty values
+// count too. A server that sends more (its data damaged, or the server not the chapter
+// database's own) ends the operation, not the machine's memory.
 constexpr std::size_t kMostResultRows = 10000;
+constexpr unsigned kMostResultColumns = 64;
 constexpr std::size_t kMebibyte = std::size_t{1024} * 1024;
-constexpr std::size_t kMostResultBytes = 16 * kMebibyte;
-// The largest packet the client library accepts: one row a little above the bound. The
-// library reads the option as a size_t (Connector/C), or as an unsigned long, which has the
-// same low bytes.
-constexpr std::size_t kMostPacketBytes = kMostResultBytes + kMebibyte;
+constexpr std::size_t kMostResultBytes = 8 * kMebibyte;
+constexpr std::size_t kRowCost = sizeof(std::vector<std::optional<std::string>>);
+constexpr std::size_t kValueCost = sizeof(std::optional<std::string>);
+// The largest packet the client library accepts, so the largest row: the widest real row
+// (a movie with a note of 64 KiB) many times over. The library refuses a longer one before
+// it takes the memory for it. It reads the option as a size_t (Connector/C), or as an
+// unsigned long, which has the same low bytes.
+constexpr std::size_t kMostPacketBytes = kMebibyte;
+constexpr unsigned kPacketTooLarge = 2020;  // CR_NET_PACKET_TOO_LARGE
+// The client library's text for a connection it lost, for one the program ends itself.
+constexpr const char* kLostConnectionText = "Lost connection to server during query";
 
 // A connect that failed without an error number of the library's.
 constexpr unsigned kUnknownConnectError = 2000;  // CR_UNKNOWN_ERROR
+
+// Not the client library's: an exchange the program ended at one of its time limits.
+constexpr unsigned kServerTooSlow = 9000;
 
 // A failed statement; `repeatable` when the server kept nothing of its transaction, so
 // that it may be done again on a new connection.
 class StatementFailure : public common::Error {
  public:
-  StatementFailure(const std::string& library_text, unsigned error_kind, bool repeatable)
-      : common::Error("Error executing query: " + library_text),
+  StatementFailure(const std::string& library_text, unsigned error_kind, bool repeatable, std::string cause = {})
+      : common::Error("Error executing query: " + library_text, std::move(cause)),
         library_text_(library_text),
         error_kind_(error_kind),
         repeatable_(repeatable) {}
@@ -88,11 +107,13 @@ class StatementFailure : public common::Error {
   bool repeatable() const { return repeatable_; }
   const std::string& library_text() const { return library_text_; }
   // The failure in plain words, for a cause line.
-  std::string Description() const { return DescribeConnectFailure(error_kind_, library_text_); }
+  std::string Description() const {
+    return error_kind_ == kServerTooSlow ? cause() : DescribeConnectFailure(error_kind_, library_text_);
+  }
 
  private:
   std::string library_text_;  // the client library's error text
-  unsigned error_kind_;       // ConnectErrorKind of the failure
+  unsigned error_kind_;       // ConnectErrorKind of the failure, or kServerTooSlow
   bool repeatable_;
 };
 
@@ -103,9 +124,45 @@ Connection& OpenConnection(const std::unique_ptr<Connection>& connection) {
 
 using RepeatableTest = bool (*)(unsigned error_number);
 
-[[noreturn]] void FailStatement(const Connection& context, RepeatableTest repeatable) {
-  const unsigned kind =
-      ConnectErrorKind(context.api->error_number(context.handle), context.api->error_text(context.handle));
+// The time limits of one exchange with the connected server (server_wait.h).
+std::chrono::milliseconds ExchangeLimit(const Settings& settings) {
+  return std::chrono::seconds(2 * settings.timeout_seconds);
+}
+
+// Ends the connection, with whatever the server still sends: the context connects again
+// before its next statement, if there is one.
+void DropConnection(Connection& context) {
+  context.api->close(context.handle);
+  context.handle = nullptr;
+  context.connected = false;
+}
+
+// A statement that the server left unanswered past a limit of its exchange. It is never
+// run again: a server that stalls once is no better the next time.
+[[noreturn]] void FailTooSlow(Connection& context, const ServerExchange& exchange) {
+  std::string text = context.api->error_text(context.handle);
+  if (text.empty()) text = kLostConnectionText;
+  DropConnection(context);
+  throw StatementFailure(
+      text, kServerTooSlow, false,
+      "the chapter database " + context.server_name + " " + exchange.Description() + " while answering a statement");
+}
+
+[[noreturn]] void FailTooLarge(const std::string& what) {
+  throw common::Error("The chapter database sent a result that is too large.",
+                      what + "; the chapter database's data or the server itself is not what the program expects");
+}
+
+// The failure of a statement as the client library reports it: a wait that ran out, a
+// row longer than the library takes (the connection then goes), or the library's error.
+[[noreturn]] void FailStatement(Connection& context, const ServerExchange& exchange, RepeatableTest repeatable) {
+  if (exchange.ended() != ServerExchange::Ended::kNot) FailTooSlow(context, exchange);
+  const unsigned number = context.api->error_number(context.handle);
+  if (number == kPacketTooLarge) {
+    DropConnection(context);
+    FailTooLarge("a row of more than " + std::to_string(kMostPacketBytes / kMebibyte) + " MiB");
+  }
+  const unsigned kind = ConnectErrorKind(number, context.api->error_text(context.handle));
   throw StatementFailure(context.api->error_text(context.handle), kind, repeatable(kind));
 }
 
@@ -116,12 +173,29 @@ struct Fetched {
 };
 
 // Reads the rows of a result one at a time (so the client library holds one row, not the
-// whole result) into `fetched`, and frees the result. A result beyond the bounds ends
-// the connection, with whatever the server still sends, and fails; so does a connection
-// that breaks while the rows arrive (then with a StatementFailure).
-void ReadRows(Connection& context, MYSQL_RES* result, Fetched& fetched, RepeatableTest repeatable) {
+// whole result) into `fetched`, and frees the result. A result beyond the bounds of its
+// shape ends the connection, with whatever the server still sends, and fails; so does a
+// connection that breaks while the rows arrive, or a server that keeps sending rows past
+// the exchange's deadline (then with a StatementFailure).
+void ReadRows(Connection& context, MYSQL_RES* result, Fetched& fetched, ServerExchange& exchange,
+              RepeatableTest repeatable) {
   const ClientLibrary& api = *context.api;
+  // Freeing a result would read the rest of it: the result is untied from the connection
+  // and freed without a read, and the connection goes.
+  const auto free_unread = [&] {
+    result->handle = nullptr;
+    api.free_result(result);
+  };
+  const auto drop_result = [&] {
+    free_unread();
+    DropConnection(context);
+  };
   const unsigned column_count = api.num_fields(result);
+  if (column_count > kMostResultColumns) {
+    drop_result();
+    FailTooLarge("a result of " + std::to_string(column_count) + " columns, more than " +
+                 std::to_string(kMostResultColumns));
+  }
   for (unsigned i = 0; i < column_count; ++i) {
     const MYSQL_FIELD* field = api.fetch_field_direct(result, i);
     fetched.columns.emplace_back(field != nullptr && field->name != nullptr ? field->name : "");
@@ -129,58 +203,59 @@ void ReadRows(Connection& context, MYSQL_RES* result, Fetched& fetched, Repeatab
   std::size_t bytes = 0;
   while (MYSQL_ROW row = api.fetch_row(result)) {
     const unsigned long* lengths = api.fetch_lengths(result);
+    bytes += kRowCost + std::size_t{column_count} * kValueCost;
+    for (unsigned i = 0; i < column_count; ++i) bytes += lengths != nullptr ? lengths[i] : 0;
+    if (fetched.rows.size() == kMostResultRows || bytes > kMostResultBytes) {
+      drop_result();
+      FailTooLarge("a result of more than " + std::to_string(kMostResultRows) + " rows or " +
+                   std::to_string(kMostResultBytes / kMebibyte) + " MiB");
+    }
     Query::Row values(column_count);
     for (unsigned i = 0; i < column_count; ++i) {
-      const std::size_t length = lengths != nullptr ? lengths[i] : 0;
-      bytes += length;
-      if (row[i] != nullptr) values[i] = std::string(row[i], length);
+      if (row[i] != nullptr) values[i].emplace(row[i], lengths != nullptr ? lengths[i] : 0);
     }
     fetched.rows.push_back(std::move(values));
-    if (fetched.rows.size() > kMostResultRows || bytes > kMostResultBytes) {
-      // Freeing the result would read the rest of it: the connection goes instead, and
-      // the result, no longer tied to it, is freed without a read.
-      result->handle = nullptr;
-      api.free_result(result);
-      api.close(context.handle);
-      context.handle = nullptr;
-      context.connected = false;
-      throw common::Error("The chapter database sent a result that is too large.",
-                          "a result of more than " + std::to_string(kMostResultRows) + " rows or " +
-                              std::to_string(kMostResultBytes / kMebibyte) +
-                              " MiB; the chapter database's data or the server itself is not what the program "
-                              "expects");
+    if (exchange.Overdue()) {
+      exchange.EndAtDeadline();
+      free_unread();
+      FailTooSlow(context, exchange);
     }
   }
   if (api.error_number(context.handle) != 0) {
-    const unsigned kind = ConnectErrorKind(api.error_number(context.handle), api.error_text(context.handle));
-    const StatementFailure failure(api.error_text(context.handle), kind, repeatable(kind));
-    api.free_result(result);
-    throw failure;
+    // The connection broke, or is given up: the rest of the result is not read.
+    free_unread();
+    FailStatement(context, exchange, repeatable);
   }
   api.free_result(result);
 }
 
 // Sends one statement and returns its result (nothing for a statement without one).
-// Further results of the same answer are read within the same bounds and dropped.
-// `repeatable` tells which failures left nothing of the transaction on the server.
+// Further results of the same answer are read within the same bounds and dropped; the
+// whole answer gets one exchange's time. `repeatable` tells which failures left nothing
+// of the transaction on the server.
 Fetched Execute(Connection& context, const std::string& statement,
                 RepeatableTest repeatable = IsRepeatableStatementFailure) {
   const ClientLibrary& api = *context.api;
+  ServerExchange exchange(ExchangeLimit(context.settings));
   // A statement is built from command-line values, far below the API's 32-bit length on Windows.
   const auto length = static_cast<unsigned long>(statement.size());
-  if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context, repeatable);
+  if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context, exchange, repeatable);
   Fetched fetched;
   bool first = true;
   for (;;) {
     MYSQL_RES* result = api.use_result(context.handle);
-    if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context, repeatable);
+    if (result == nullptr && api.field_count(context.handle) != 0) FailStatement(context, exchange, repeatable);
     if (result != nullptr) {
       Fetched further;
-      ReadRows(context, result, first ? fetched : further, repeatable);
+      ReadRows(context, result, first ? fetched : further, exchange, repeatable);
     }
     first = false;
     if (!api.more_results(context.handle)) break;
-    if (api.next_result(context.handle) > 0) FailStatement(context, repeatable);
+    if (exchange.Overdue()) {
+      exchange.EndAtDeadline();
+      FailTooSlow(context, exchange);
+    }
+    if (api.next_result(context.handle) > 0) FailStatement(context, exchange, repeatable);
   }
   return fetched;
 }
@@ -202,11 +277,17 @@ bool SameColumnName(std::string_view a, std::string_view b) {
 
 // Sets the connection's options; false when the library refuses one of them, for
 // example a library built without TLS.
-bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle, const ServerTrust& trust) {
+bool SetConnectionOptions(const ClientLibrary& api, MYSQL* handle, const ServerTrust& trust, const Settings& settings) {
+  const unsigned silence = settings.timeout_seconds;
+  const unsigned connect_silence = std::min(silence, kConnectTimeoutSeconds);
+  // The library waits through WaitForServer, which keeps the deadline of each exchange.
+  const auto wait = reinterpret_cast<const void*>(&WaitForServer);
   bool accepted = api.options(handle, MYSQL_SET_CHARSET_NAME, kConnectionCharacterSet) == 0 &&
-                  api.options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds) == 0 &&
-                  api.options(handle, MYSQL_OPT_READ_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
-                  api.options(handle, MYSQL_OPT_WRITE_TIMEOUT, &kReadWriteTimeoutSeconds) == 0 &&
+                  api.options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connect_silence) == 0 &&
+                  api.options(handle, MYSQL_OPT_READ_TIMEOUT, &silence) == 0 &&
+                  api.options(handle, MYSQL_OPT_WRITE_TIMEOUT, &silence) == 0 &&
+                  api.options(handle, MARIADB_OPT_IO_WAIT, wait) == 0 &&
+                  api.options(handle, MYSQL_PLUGIN_DIR, kNoPluginFolder) == 0 &&
                   api.options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &kMostPacketBytes) == 0 &&
                   // TLS required and the server verified, as the settings say.
                   trust.Apply(api, handle) &&
@@ -305,12 +386,20 @@ unsigned ConnectContext(Connection& context, ConnectFailures& failures, Reconnec
     // A fresh handle per attempt: nothing of a failed or broken connection is reused.
     if (context.handle != nullptr) api.close(context.handle);
     context.handle = api.init(nullptr);
-    if (context.handle == nullptr || !SetConnectionOptions(api, context.handle, trust)) {
+    if (context.handle == nullptr || !SetConnectionOptions(api, context.handle, trust, settings)) {
       FailConnect(server, "the client library refused the connection's settings (is it built with TLS?)");
     }
+    // The connect with its login, and selecting the schema, are one exchange.
+    ServerExchange exchange(ExchangeLimit(settings));
     if (api.real_connect(context.handle, server.host.c_str(), context.account.c_str(), context.secret.c_str(), nullptr,
                          server.port, nullptr, CLIENT_MULTI_RESULTS) == nullptr) {
       const std::string text = api.error_text(context.handle);
+      if (exchange.ended() != ServerExchange::Ended::kNot) {
+        // A server that stays silent, or trickles its greeting, is not busy: it is not
+        // tried again.
+        failures.Note(server, "the server " + exchange.Description() + " [" + text + "]");
+        return {kUnknownConnectError, ServerState::kOther};
+      }
       unsigned error = ConnectErrorKind(api.error_number(context.handle), text);
       if (error == 0) error = kUnknownConnectError;
       failures.Note(server, DescribeConnectFailure(error, text));
@@ -509,8 +598,9 @@ void DatabaseContext::RunStatementAndCommit(const std::string& statement, const 
   Connection& context = OpenConnection(connection_);
   const ClientLibrary& api = *context.api;
   // A broken connection before the commit rolled the statement back: it is sent again.
-  // One that breaks during the commit may have left it committed: it is sent again only
-  // when `committed` tells that it was not, so that no row is written twice.
+  // One that breaks during the commit, or a server silent past the limits after it, may
+  // have left it committed: it is sent again only when `committed` tells that it was not,
+  // so that no row is written twice.
   RunReconnecting(context, [&] {
     StartTransactionOnce(context);
     Execute(context, statement);
@@ -518,7 +608,9 @@ void DatabaseContext::RunStatementAndCommit(const std::string& statement, const 
     try {
       Execute(context, "COMMIT AND CHAIN", IsRepeatableCommitFailure);
     } catch (const StatementFailure& failure) {
-      if (failure.repeatable() || !committed || !IsRepeatableStatementFailure(failure.error_kind())) throw;
+      const bool answer_lost =
+          IsRepeatableStatementFailure(failure.error_kind()) || failure.error_kind() == kServerTooSlow;
+      if (failure.repeatable() || !committed || !answer_lost) throw;
       if (WasCommitted(context, committed(row_id), failure)) return;
       throw StatementFailure(failure.library_text(), failure.error_kind(), true);
     }

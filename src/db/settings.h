@@ -9,6 +9,11 @@
 
 namespace db {
 
+// Far above what a real server under load needs to start an answer (a busy cluster node
+// answers within a few seconds); a server silent for longer is taken for gone.
+inline constexpr unsigned kDefaultTimeoutSeconds = 30;
+inline constexpr unsigned kMostTimeoutSeconds = 300;
+
 struct Settings {
   // One server, or a comma list of servers (a cluster), each "host" or "host:port".
   std::string host;
@@ -30,6 +35,10 @@ struct Settings {
   std::string tls_ca_file;
   // The server certificate's fingerprint; empty: no pin.
   std::string tls_fingerprint;
+  // The longest the program waits for the server to send or take a byte (the silence
+  // limit); one exchange, a connect with its login or a statement with all its results,
+  // ends after twice that, however the server trickles its answer.
+  unsigned timeout_seconds = kDefaultTimeoutSeconds;
   // Why these settings must not be used (a site settings file that was refused), as the
   // cause of "Server connect failed."; empty when they can be.
   std::string unusable;

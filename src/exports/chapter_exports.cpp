@@ -9,6 +9,7 @@
 #include "chapters/chapter_document.h"
 #include "chapters/ogg_chapters.h"
 #include "common/console.h"
+#include "common/error.h"
 #include "common/text.h"
 #include "db/chapter_names.h"
 #include "db/edition_match.h"
@@ -26,10 +27,22 @@ void WriteExport(const std::string& file_name, std::string_view content) {
   WriteOutputFile(common::Utf8ToSystem(file_name), content);
 }
 
+// Logs the export of a written file. When the log row cannot be written, or whether it was
+// cannot be told, the file stays, and the cause says so.
+void LogWrittenExport(db::DatabaseContext& database, const std::string& file_name, const std::string& movie_id,
+                      std::string_view form) {
+  try {
+    db::LogMovieExport(database, movie_id, form);
+  } catch (const common::Error& error) {
+    throw common::Error(error.what(), (error.cause().empty() ? std::string() : error.cause() + "; ") + "the file " +
+                                          file_name + " is written and kept, but its export may not be logged");
+  }
+}
+
 void WriteLoggedExport(db::DatabaseContext& database, const std::string& file_name, std::string_view content,
                        const std::string& movie_id, std::string_view form) {
   WriteExport(file_name, content);
-  db::LogMovieExport(database, movie_id, form);
+  LogWrittenExport(database, file_name, movie_id, form);
 }
 
 std::string MovieTag(const std::string& movie_id) { return " mid=" + movie_id; }
@@ -141,10 +154,12 @@ void ExportDiscChaptersNamed(db::DatabaseContext& database, chapters::ChapterUid
       const std::string language = db::GetMovieLanguage(database, movie_id);
       content = chapters::SerialiseChapterXml(chapters::BuildChapterXmlWithNames(list, names, language, uids));
     }
-    WriteExport(ChapterFileName(format, output_name, MovieTag(movie_id)), content);
+    const std::string file_name = ChapterFileName(format, output_name, MovieTag(movie_id));
+    WriteExport(file_name, content);
     // Said of the file written, before its log row.
     NoticeNamesFit(list, names, movie_id);
-    db::LogMovieExport(database, movie_id, std::string(disc) + (format == ChapterFileFormat::kOgg ? ">ogg" : ">xml"));
+    LogWrittenExport(database, file_name, movie_id,
+                     std::string(disc) + (format == ChapterFileFormat::kOgg ? ">ogg" : ">xml"));
     NoticeDiscFit(database, list, movie_id);
   });
 }

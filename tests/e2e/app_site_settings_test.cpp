@@ -91,23 +91,25 @@ TEST(Version, NamesTheProgramTheSettingsFileServersAndTrust) {
   const std::string first = std::string("tessellaPilotCLI ") + TESSELLA_VERSION + "\r\nSystem: Linux\r\n";
   const std::string account =
       std::string("Account: ") + TESSELLA_DB_ACCOUNT + " (shared), schema " + TESSELLA_DB_ACCOUNT;
+  const std::string timeout = "Timeout: 30 s of silence from the server, 60 s for one connect or statement";
 
   const ProgramWithSettings built_in("");
   EXPECT_EQ(built_in.Run({"--version"}).out,
             first + Lines({"Site settings: " + built_in.File() + " (not there: the built-in settings apply)",
                            "Servers: localhost (the client library's default port)", account,
-                           "TLS: required, the server verified against the CA built into the program"}));
+                           "TLS: required, the server verified against the CA built into the program", timeout}));
 
   const ProgramWithSettings used(
       "host = db1.example.lan, [::1]:3307\nport = 3306\naccount = chapters\npassword = Secret-in-file\n"
       "ca = " +
-      kTestCa + "\nfingerprint = 3E:17:1C\n");
+      kTestCa + "\nfingerprint = 3E:17:1C\ntimeout = 5\n");
   const ProgramResult shown = used.Run({"--version"});
   EXPECT_EQ(shown.out,
             first + Lines({"Site settings: " + used.File() + " (used)", "Servers: db1.example.lan:3306 [::1]:3307",
                            "Account: chapters (shared), schema chapters",
                            "TLS: required, the server verified against the CA in " + kTestCa +
-                               ", the server pinned to the fingerprint 3E:17:1C"}));
+                               ", the server pinned to the fingerprint 3E:17:1C",
+                           "Timeout: 5 s of silence from the server, 10 s for one connect or statement"}));
   EXPECT_EQ(shown.err, "");
   EXPECT_EQ(shown.out.find("Secret-in-file"), std::string::npos);
 
@@ -116,7 +118,7 @@ TEST(Version, NamesTheProgramTheSettingsFileServersAndTrust) {
             first + Lines({"Site settings: " + per_user.File() + " (used)",
                            "Servers: localhost (the client library's default port)",
                            std::string("Account: each user's own (per-user), schema ") + TESSELLA_DB_ACCOUNT,
-                           "TLS: not required, the server not verified (insecure-plain)"}));
+                           "TLS: not required, the server not verified (insecure-plain)", timeout}));
 
   // Refused: the built-in settings are shown, the database is not reached, and why goes to
   // standard error as well.

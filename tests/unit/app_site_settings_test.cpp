@@ -58,7 +58,9 @@ TEST(SiteSettings, BadLinesAreNamedWithoutThePassword) {
       {"host db1", "line 1: no \"name = value\""},
       {"\n\nhots = db1",
        "line 3: unknown setting \"hots\" (known: host, port, account, password, accounts, tls, "
-       "ca, fingerprint)"},
+       "ca, fingerprint, timeout)"},
+      {"timeout = 0", "line 1: timeout must be a number of seconds from 1 to 300, not \"0\""},
+      {"timeout = 301", "line 1: timeout must be a number of seconds from 1 to 300, not \"301\""},
       {"host = a\nhost = b", "line 2: host is given twice"},
       {"host =", "line 1: host must name a server"},
       {"port = 65536", "line 1: port must be a number from 0 to 65535, not \"65536\""},
@@ -102,12 +104,13 @@ TEST(SiteSettings, AFileOnlyRootAndTheUserCanChangeIsUsed) {
   EXPECT_EQ(missing.settings.host, "localhost");
   EXPECT_EQ(missing.settings.unusable, "");
 
-  folder.Write("host = 127.0.0.1\nca = " + std::string(TESSELLA_TEST_TLS_DIR) + "/ca.pem\n");
+  folder.Write("host = 127.0.0.1\nca = " + std::string(TESSELLA_TEST_TLS_DIR) + "/ca.pem\ntimeout = 5\n");
   const SiteSettings used = folder.Load();
   EXPECT_EQ(used.state, SiteSettings::State::kUsed) << used.refusal;
   EXPECT_EQ(used.path, folder.file);
   EXPECT_EQ(used.settings.host, "127.0.0.1");
   EXPECT_EQ(used.settings.tls_ca, test_support::ReadFile(std::string(TESSELLA_TEST_TLS_DIR) + "/ca.pem"));
+  EXPECT_EQ(used.settings.timeout_seconds, 5U);
   EXPECT_EQ(used.settings.account, "tessel01");  // what the file leaves out stays built in
   EXPECT_EQ(used.settings.unusable, "");
 }

@@ -118,10 +118,12 @@ std::pair<std::string, std::string> MessageAndCause(const Call& call) {
   return {};
 }
 
-FakeAnswer Rows(std::size_t count, std::size_t value_bytes = 1) {
+FakeAnswer Rows(std::size_t count, std::size_t value_bytes = 1, std::size_t columns = 1) {
   FakeAnswer answer;
-  answer.columns = {"value"};
-  for (std::size_t i = 0; i < count; ++i) answer.rows.push_back({std::string(value_bytes, 'x')});
+  answer.columns.assign(columns, "value");
+  for (std::size_t i = 0; i < count; ++i) {
+    answer.rows.emplace_back(columns, std::optional<std::string>(std::string(value_bytes, 'x')));
+  }
   return answer;
 }
 
@@ -257,18 +259,24 @@ TEST(DatabaseContextScripted, AResultBeyondTheBoundsEndsTheConnection) {
     const char* what;
     std::size_t rows;
     std::size_t value_bytes;
+    std::size_t columns;
     bool too_large;
   } cases[] = {
-      {"10,000 rows", 10000, 1, false},
-      {"10,001 rows", 10001, 1, true},
-      {"16 MiB of values", 16, kMebibyte, false},
-      {"a byte more than 16 MiB", 17, kMebibyte, true},
+      {"10,000 rows", 10000, 1, 1, false},
+      {"10,001 rows", 10001, 1, 1, true},
+      {"7 MiB of values", 7, kMebibyte, 1, false},
+      {"8 MiB of values and their bookkeeping", 8, kMebibyte, 1, true},
+      {"64 columns", 10, 0, 64, false},
+      {"65 columns", 1, 0, 65, true},
+      // Empty values cost their bookkeeping: 10,000 rows of 40 empty values are over 8 MiB.
+      {"10,000 rows of 20 empty values", 10000, 0, 20, false},
+      {"10,000 rows of 40 empty values", 10000, 0, 40, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fixture fixture;
     fixture.server.statement_answer = [&](const std::string& statement) {
-      return statement == "SELECT value" ? Rows(c.rows, c.value_bytes) : FakeAnswer{};
+      return statement == "SELECT value" ? Rows(c.rows, c.value_bytes, c.columns) : FakeAnswer{};
     };
     auto context = fixture.Open();
     if (!c.too_large) {
