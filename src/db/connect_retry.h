@@ -21,9 +21,10 @@
 
 namespace db {
 
-// All attempts and waits of one connect together: long enough for a crowd of a thousand to
-// be served by a server that gives the account 20 connections, or for a restarting server
-// or cluster node to come back.
+// All attempts and waits of one connect together, with the settings' default timeout:
+// long enough for a crowd of a thousand to be served by a server that gives the account 20
+// connections, or for a restarting server or cluster node to come back. It grows and
+// shrinks with the site's timeout (three times it).
 inline constexpr std::chrono::seconds kConnectBudget{90};
 
 // The attempts and waits of a first connect while no listed server is there at all: a

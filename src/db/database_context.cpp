@@ -435,7 +435,8 @@ unsigned ConnectContext(Connection& context, ConnectFailures& failures, Reconnec
     context.server_name = ServerName(server);
     return {};
   };
-  const ConnectPatience patience{kConnectBudget, reconnect != Reconnecting::kNo ? kConnectBudget : kNotThereBudget};
+  const std::chrono::seconds budget = kConnectBudget * settings.timeout_seconds / kDefaultTimeoutSeconds;
+  const ConnectPatience patience{budget, reconnect != Reconnecting::kNo ? budget : kNotThereBudget};
   const ConnectResult result =
       ConnectWithRetries(context.servers, attempt, patience, context.random, context.clock,
                          [&](std::chrono::milliseconds spent) { failures.NoticeWait(spent, context.wait_notice); });

@@ -109,11 +109,11 @@ TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLogged
 
 // A cluster that lost two of its three nodes has no quorum: its last node takes
 // connections and selects the schema, but refuses every statement with a table (1047).
-// A listing waits for a node that serves through the connect budget, like a connect to
-// a busy server, then prints the statement's failure as it always did and names the node
-// and its state on standard error. The cluster is made whole again for what runs next:
-// rejoining refuses (quickly) while the last node has no quorum, bootstrapping it makes it
-// serve, and the others rejoin it.
+// A listing waits for a node that serves through the connect budget (three times the
+// settings' timeout: 15 s for the program used here), like a connect to a busy server, then prints the statement's
+// failure as it always did and names the node and its state on standard error. The cluster is made whole again for what
+// runs next: rejoining refuses (quickly) while the last node has no quorum, bootstrapping it makes it serve, and the
+// others rejoin it.
 TEST(DatabaseClusterQuorum, AListingWithoutQuorumWaitsTheBudgetAndNamesTheNode) {
   const std::string cluster = ClusterFolder();
   if (cluster.empty()) {
@@ -128,6 +128,7 @@ TEST(DatabaseClusterQuorum, AListingWithoutQuorumWaitsTheBudgetAndNamesTheNode) 
   options.program = TESSELLA_PROGRAM_CLUSTER;
   const std::vector<std::string> listing{"--user=quorum197", "--pass=pw", "--range=" + std::to_string(block.Fid(1))};
   const std::string served = test_support::RunProgram(listing, options).out;
+  options.program = TESSELLA_PROGRAM_CLUSTER_QUICK;
   ASSERT_NE(served.find("Quorum"), std::string::npos) << served;
 
   for (const int node : {2, 3}) {
@@ -152,8 +153,8 @@ TEST(DatabaseClusterQuorum, AListingWithoutQuorumWaitsTheBudgetAndNamesTheNode) 
   const test_support::ProgramResult refused = test_support::RunProgram(listing, options);
   const auto spent = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(refused.out, "error: Error executing query: WSREP has not yet prepared node for application use\r\n");
-  EXPECT_GE(spent, std::chrono::seconds(85)) << "gave up before the connect budget (90 s) was spent";
-  EXPECT_LT(spent, std::chrono::seconds(105)) << "waited beyond the connect budget (90 s)";
+  EXPECT_GE(spent, std::chrono::seconds(14)) << "gave up before the connect budget (15 s) was spent";
+  EXPECT_LT(spent, std::chrono::seconds(30)) << "waited beyond the connect budget (15 s)";
   EXPECT_EQ(refused.err.rfind("tessellaPilotCLI: no node of the chapter database serves statements: ", 0), 0U)
       << refused.err;
   EXPECT_NE(refused.err.find("127.0.0.1:" + std::to_string(TESSELLA_TEST_CLUSTER_PORT) +
