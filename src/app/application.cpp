@@ -184,23 +184,15 @@ void TtessellaPilotCLI::RunDiscMode() {
     return;
   }
   const int count = command_line_.ParameterCount();
-  // Chosen once: an image file or drive, or the file system.
-  const std::unique_ptr<io::DiscFiles> image = OpenDiscImage(disc_path);
-  const io::DiscFiles& files = image ? *image : io::FileSystem();
-  const DiscStructure structure = DetectDiscStructure(files, disc_path);
-  if (structure == DiscStructure::kDvd) {
-    const std::string folder = ResolveDvdFolder(files, disc_path);
-    RunDvdCases(files, folder, count);
-  } else if (structure == DiscStructure::kBluray) {
-    const std::string folder = ResolveBlurayFolder(files, disc_path);
+  const OpenedDisc disc = OpenDisc(disc_path);
+  if (disc.structure == DiscStructure::kDvd) {
+    RunDvdCases(disc.files(), disc.folder, count);
+  } else if (disc.structure == DiscStructure::kBluray) {
     if (count == kDiscListing) {
-      bluray::ListPlaylists(files, folder, WriteLine);
+      bluray::ListPlaylists(disc.files(), disc.folder, WriteLine);
     } else {
-      RunBlurayCases(files, folder, count);
+      RunBlurayCases(disc.files(), disc.folder, count);
     }
-  } else {
-    common::WriteFailureLine("No Bluray or DVD structure detected!");
-    common::WriteCause(DescribeMissingStructure(files, disc_path, image != nullptr));
   }
 }
 

@@ -79,20 +79,17 @@ std::vector<DiscChapterList> ReadBlurayLists(const io::DiscFiles& files, const s
 
 void RunDiscMatch(db::DatabaseContext& database, const exports::Credentials& credentials,
                   const std::string& disc_path) {
-  const std::unique_ptr<io::DiscFiles> image = platform::IsDrivePath(disc_path) ? OpenDiscImage(disc_path) : nullptr;
-  const io::DiscFiles& files = image ? *image : io::FileSystem();
-  const DiscStructure structure =
-      platform::IsDrivePath(disc_path) ? DetectDiscStructure(files, disc_path) : DiscStructure::kNone;
-  if (structure == DiscStructure::kNone) {
+  if (!platform::IsDrivePath(disc_path)) {
     common::WriteFailureLine("No Bluray or DVD structure detected!");
-    common::WriteCause(platform::IsDrivePath(disc_path)
-                           ? DescribeMissingStructure(files, disc_path, image != nullptr)
-                           : "the disc path \"" + disc_path + "\" after --match= is no drive path");
+    common::WriteCause("the disc path \"" + disc_path + "\" after --match= is no drive path");
     return;
   }
+  const OpenedDisc opened = OpenDisc(disc_path);
+  const DiscStructure structure = opened.structure;
+  if (structure == DiscStructure::kNone) return;
   const std::vector<DiscChapterList> lists = structure == DiscStructure::kDvd
-                                                 ? ReadDvdLists(files, ResolveDvdFolder(files, disc_path))
-                                                 : ReadBlurayLists(files, ResolveBlurayFolder(files, disc_path));
+                                                 ? ReadDvdLists(opened.files(), opened.folder)
+                                                 : ReadBlurayLists(opened.files(), opened.folder);
   if (lists.empty()) {
     // Nothing to compare: say so rather than end without a word.
     common::WriteCause(structure == DiscStructure::kDvd

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/console.h"
 #include "common/text.h"
 #include "io/udf_image.h"
 #include "platform/files.h"
@@ -138,6 +139,27 @@ DiscStructure DetectDiscStructure(const io::DiscFiles& files, const std::string&
   if (EndsWith(p, kPlaylist) && probe(p + "*.mpls")) return DiscStructure::kBluray;
   if (EndsWith(p, kVideoTs) && probe(p + "*.IFO")) return DiscStructure::kDvd;
   return DiscStructure::kNone;
+}
+
+const io::DiscFiles& OpenedDisc::files() const { return image ? *image : io::FileSystem(); }
+
+OpenedDisc OpenDisc(const std::string& disc_path) {
+  OpenedDisc disc;
+  disc.image = OpenDiscImage(disc_path);
+  disc.structure = DetectDiscStructure(disc.files(), disc_path);
+  switch (disc.structure) {
+    case DiscStructure::kDvd:
+      disc.folder = ResolveDvdFolder(disc.files(), disc_path);
+      break;
+    case DiscStructure::kBluray:
+      disc.folder = ResolveBlurayFolder(disc.files(), disc_path);
+      break;
+    case DiscStructure::kNone:
+      common::WriteFailureLine("No Bluray or DVD structure detected!");
+      common::WriteCause(DescribeMissingStructure(disc.files(), disc_path, disc.image != nullptr));
+      break;
+  }
+  return disc;
 }
 
 std::string ResolveDvdFolder(const io::DiscFiles& files, const std::string& disc_path) {

@@ -27,6 +27,19 @@ DiscStructure DetectDiscStructure(const io::DiscFiles& files, const std::string&
 // the path was opened as a disc image (`files` reads it).
 std::string DescribeMissingStructure(const io::DiscFiles& files, const std::string& disc_path, bool image);
 
+// A disc opened at a drive path, as a command reads it: an image file or drive, or the
+// file system, with the structure found there and its VIDEO_TS or PLAYLIST folder.
+struct OpenedDisc {
+  std::unique_ptr<io::DiscFiles> image;  // nullptr: the file system serves the path
+  DiscStructure structure = DiscStructure::kNone;
+  std::string folder;  // ending in the separator; empty without a structure
+  const io::DiscFiles& files() const;
+};
+
+// Opens the disc at a drive path (UTF-8). Without a structure there it prints "No Bluray
+// or DVD structure detected!" and, on standard error, why (DescribeMissingStructure).
+OpenedDisc OpenDisc(const std::string& disc_path);
+
 // The VIDEO_TS folder, ending in the separator (UTF-8).
 std::string ResolveDvdFolder(const io::DiscFiles& files, const std::string& disc_path);
 

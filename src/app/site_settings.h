@@ -26,7 +26,8 @@ namespace app {
 //   fingerprint  the server certificate's fingerprint (hex digits and ":"); empty: none
 // Blank lines and lines beginning with "#" or ";" are comments. Blanks around names and
 // values are dropped.
-inline constexpr std::string_view kSiteSettingNames = "host, port, account, password, accounts, tls, ca, fingerprint, timeout";
+inline constexpr std::string_view kSiteSettingNames =
+    "host, port, account, password, accounts, tls, ca, fingerprint, timeout";
 
 // Applies the text of a settings file to `settings`: empty when every line is good, else
 // what is wrong with the first bad line ("line 3: ..."), naming no password. A ca line
