@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -108,10 +111,24 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions&
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point kill_at = Clock::now() + options.kill_after;
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    int wait_ms = -1;
+    if (options.kill_after.count() > 0 && !result.killed) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(kill_at - Clock::now());
+      wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+    const int ready = poll(fds, 2, wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (ready == 0 && wait_ms >= 0) {
+      // The pipes close when the program is gone.
+      kill(pid, SIGKILL);
+      result.killed = true;
+      continue;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -127,7 +144,8 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions&
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) == pid) result.peak_kib = usage.ru_maxrss;  // KiB on Linux
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

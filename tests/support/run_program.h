@@ -1,6 +1,7 @@
 // Runs the built program as a user would and captures what it prints.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +13,11 @@ struct ProgramResult {
   std::string out;  // standard output, bytes as written
   std::string err;  // standard error
   int exit_code = -1;
+  // The most memory the program held at once (its maximum resident set, KiB); -1 where
+  // the system does not tell.
+  long peak_kib = -1;
+  // Ended by the test (RunOptions::kill_after), not by itself.
+  bool killed = false;
 };
 
 struct RunOptions {
@@ -21,6 +27,9 @@ struct RunOptions {
   // The cause RunCli expects on standard error, as one line after the program's name
   // ("cannot write ..."); empty: nothing on standard error.
   std::string cause;
+  // Above zero: the program is killed when it runs longer, so that a program that hangs
+  // fails its test instead of holding it.
+  std::chrono::milliseconds kill_after{0};
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions& options = {});
