@@ -16,15 +16,16 @@ constexpr unsigned kLockDeadlock = 1213;            // ER_LOCK_DEADLOCK: also a 
 constexpr unsigned kCommitFailed = 1180;            // ER_ERROR_DURING_COMMIT: a cluster node lost its quorum
 constexpr unsigned kConnectionKilled = 1927;        // ER_CONNECTION_KILLED
 // Client library errors.
-constexpr unsigned kSocketConnectFailed = 2002;  // CR_CONNECTION_ERROR: no socket, refused, backlog full
-constexpr unsigned kHostConnectFailed = 2003;    // CR_CONN_HOST_ERROR: TCP refused
-constexpr unsigned kServerGone = 2006;           // CR_SERVER_GONE_ERROR
-constexpr unsigned kServerLost = 2013;           // CR_SERVER_LOST
-constexpr unsigned kServerLostExtended = 2055;   // CR_SERVER_LOST_EXTENDED
-constexpr unsigned kTlsConnectFailed = 2026;     // CR_SSL_CONNECTION_ERROR
-constexpr unsigned kUnknownError = 2000;         // CR_UNKNOWN_ERROR
-constexpr unsigned kUnknownHost = 2005;          // CR_UNKNOWN_HOST
-constexpr unsigned kAuthMethodRefused = 2059;    // CR_AUTH_PLUGIN_CANNOT_LOAD
+constexpr unsigned kSocketConnectFailed = 2002;   // CR_CONNECTION_ERROR: no socket, refused, backlog full
+constexpr unsigned kHostConnectFailed = 2003;     // CR_CONN_HOST_ERROR: TCP refused
+constexpr unsigned kServerGone = 2006;            // CR_SERVER_GONE_ERROR
+constexpr unsigned kServerLost = 2013;            // CR_SERVER_LOST
+constexpr unsigned kServerLostExtended = 2055;    // CR_SERVER_LOST_EXTENDED
+constexpr unsigned kTlsConnectFailed = 2026;      // CR_SSL_CONNECTION_ERROR
+constexpr unsigned kUnknownError = 2000;          // CR_UNKNOWN_ERROR
+constexpr unsigned kUnknownHost = 2005;           // CR_UNKNOWN_HOST
+constexpr unsigned kAuthMethodRefused = 2059;     // CR_AUTH_PLUGIN_CANNOT_LOAD
+constexpr unsigned kAuthMethodNotAllowed = 5010;  // CR_PLUGIN_NOT_ALLOWED
 
 // The system's error numbers at the end of a connect failure's text.
 constexpr int kNoSuchFile = 2;              // ENOENT: no socket file
@@ -55,6 +56,22 @@ bool IsTimedOut(std::string_view text) {
     if (Contains(text, timed_out)) return true;
   }
   return false;
+}
+
+// The first name in single quotes in the library's text when it is a plain identifier
+// (a plugin's name), else empty: the library's text for a refused method may carry bytes
+// of its memory in place of the name.
+std::string QuotedIdentifier(std::string_view text) {
+  const std::size_t open = text.find('\'');
+  if (open == std::string_view::npos) return std::string();
+  const std::size_t close = text.find('\'', open + 1);
+  if (close == std::string_view::npos || close == open + 1 || close - open > 65) return std::string();
+  const std::string_view name = text.substr(open + 1, close - open - 1);
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!plain) return std::string();
+  }
+  return std::string(name);
 }
 
 // The system's error number in parentheses at the end of the library's text, or -1.
@@ -144,8 +161,11 @@ std::string DescribeConnectFailure(unsigned error_kind, std::string_view error_t
     plain = DescribeTlsFailure(error_text);
   } else if (error_kind == kAccessDenied) {
     plain = "the server refused the account's login";
-  } else if (error_kind == kAuthMethodRefused) {
-    plain = "the server asked for a login method the program does not use";
+  } else if (error_kind == kAuthMethodRefused || error_kind == kAuthMethodNotAllowed) {
+    // Named by the program itself: nothing was sent for it, and no plugin was loaded.
+    const std::string method = QuotedIdentifier(error_text);
+    return "the server asked for " + (method.empty() ? std::string("a login method") : "the login method " + method) +
+           " where the program uses only mysql_native_password: it sent nothing for it";
   } else {
     plain = "failed";
   }

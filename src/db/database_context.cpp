@@ -79,11 +79,12 @@ constexpr std::size_t kMebibyte = std::size_t{1024} * 1024;
 constexpr std::size_t kMostResultBytes = 8 * kMebibyte;
 constexpr std::size_t kRowCost = sizeof(std::vector<std::optional<std::string>>);
 constexpr std::size_t kValueCost = sizeof(std::optional<std::string>);
-// The largest packet the client library accepts, so the largest row: the widest real row
-// (a movie with a note of 64 KiB) many times over. The library refuses a longer one before
-// it takes the memory for it. It reads the option as a size_t (Connector/C), or as an
-// unsigned long, which has the same low bytes.
-constexpr std::size_t kMostPacketBytes = kMebibyte;
+// The largest packet the client library accepts, so the largest row: above the bound of a
+// whole result, so that a row too long for it ends as a result that is too large. The
+// library refuses a longer packet before it takes the memory for it, and reports a lost
+// connection. It reads the option as a size_t (Connector/C), or as an unsigned long,
+// which has the same low bytes.
+constexpr std::size_t kMostPacketBytes = 2 * kMostResultBytes + kMebibyte;
 constexpr unsigned kPacketTooLarge = 2020;  // CR_NET_PACKET_TOO_LARGE
 // The client library's text for a connection it lost, for one the program ends itself.
 constexpr const char* kLostConnectionText = "Lost connection to server during query";
@@ -468,9 +469,12 @@ void RunReconnecting(Connection& context, const Step& step) {
       const bool not_serving = failure.error_kind() == kNodeNotReady;
       if (!failure.repeatable()) throw;
       if (reconnects == kMostReconnects) {
-        if (!not_serving) throw;
         throw common::Error(failure.what(),
-                            "the chapter database's node " + context.server_name + ": " + failure.Description());
+                            not_serving
+                                ? "the chapter database's node " + context.server_name + ": " + failure.Description()
+                                : "the connection to the chapter database " + context.server_name + " broke " +
+                                      std::to_string(kMostReconnects + 1) + " times while the statement ran [" +
+                                      failure.library_text() + "]");
       }
       context.clock.sleep(BackoffDelay(reconnects + 2, fraction(context.random)));
       ConnectFailures failures;
@@ -605,14 +609,16 @@ void DatabaseContext::RunStatementAndCommit(const std::string& statement, const 
   RunReconnecting(context, [&] {
     StartTransactionOnce(context);
     Execute(context, statement);
-    const unsigned long long row_id = api.insert_id(context.handle);
+    // The question asked after a commit whose answer was lost, made while the connection
+    // that can quote its values stands.
+    const std::string check = committed ? committed(api.insert_id(context.handle)) : std::string();
     try {
       Execute(context, "COMMIT AND CHAIN", IsRepeatableCommitFailure);
     } catch (const StatementFailure& failure) {
       const bool answer_lost =
           IsRepeatableStatementFailure(failure.error_kind()) || failure.error_kind() == kServerTooSlow;
       if (failure.repeatable() || !committed || !answer_lost) throw;
-      if (WasCommitted(context, committed(row_id), failure)) return;
+      if (WasCommitted(context, check, failure)) return;
       throw StatementFailure(failure.library_text(), failure.error_kind(), true);
     }
   });

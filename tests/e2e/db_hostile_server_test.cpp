@@ -263,7 +263,9 @@ TEST(HostileServer, ASlowOrSilentServerIsGivenUpWithinTheTimeLimits) {
 
 // A server that asks the login to switch to another authentication plugin (the dialog
 // plugin, which would hand the password over in clear) is refused before the client
-// library loads any plugin for it.
+// library loads any plugin for it, and the cause says what the program uses instead. (The
+// client library's own text for the refusal carries bytes of its memory in place of the
+// method's name: the cause leaves that out.)
 TEST(HostileServer, AnAuthenticationSwitchToAnotherPluginIsRefusedWithoutLoadingIt) {
   FakeMySqlServer server(FakeMySqlServerOptions{
       [](const std::string& statement, int) { return ChapterDatabaseAnswer(statement); }, false, "dialog"});
@@ -272,7 +274,9 @@ TEST(HostileServer, AnAuthenticationSwitchToAnotherPluginIsRefusedWithoutLoading
       RunAgainst(server, TESSELLA_PROGRAM_INSECURE_PLAIN, {"--mid=1"}, std::chrono::seconds(30), {"LD_DEBUG", "libs"});
   EXPECT_EQ(run.result.out, "error: Server connect failed.\r\n");
   const std::string cause = ProgramCauses(run.result.err);
-  EXPECT_NE(cause.find("dialog"), std::string::npos) << cause;
+  EXPECT_NE(cause.find("the server asked for a login method where the program uses only mysql_native_password"),
+            std::string::npos)
+      << cause;
   EXPECT_EQ(LinesWith(run.result.err, "dialog.so"), "");
   EXPECT_EQ(server.Statements().size(), 0U);
 }
