@@ -54,7 +54,7 @@ std::filesystem::path ClusterProgram(const std::string& cluster, const std::file
                                      const std::string& more = "") {
   std::string hosts;
   for (const std::string& port : ClusterPorts(cluster)) hosts += (hosts.empty() ? "" : ",") + ("127.0.0.1:" + port);
-  const std::filesystem::path program = test_support::CopyProgramTo(folder, true);
+  std::filesystem::path program = test_support::CopyProgramTo(folder, true);
   test_support::WriteFile(folder / "site.conf", "host = " + hosts + "\n" + more);
   std::filesystem::permissions(folder / "site.conf", std::filesystem::perms(0644));
   return program;
