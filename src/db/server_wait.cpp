@@ -35,6 +35,10 @@ int WaitForServer(my_socket socket, my_bool for_reading, int timeout_ms) {
   const auto handle = static_cast<std::uintptr_t>(socket);
   ServerExchange* exchange = current_exchange;
   if (exchange == nullptr) return platform::WaitForSocket(handle, for_reading != 0, timeout_ms) > 0 ? 1 : -1;
+  // Once a wait ran out, the exchange is over: the library's further tries on the way out
+  // (its TLS layer waits once more, with its timeout in the wrong unit) fail at once and
+  // leave the first figure.
+  if (exchange->ended_ != ServerExchange::Ended::kNot) return -1;
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(exchange->deadline_ - std::chrono::steady_clock::now());
   const long long until_deadline = std::max<long long>(left.count(), 0);
