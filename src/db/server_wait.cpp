@@ -34,7 +34,7 @@ int WaitForServer(my_socket socket, my_bool for_reading, int timeout_ms) {
   // A socket handle on Windows, a file descriptor (never negative here) elsewhere.
   const auto handle = static_cast<std::uintptr_t>(socket);
   ServerExchange* exchange = current_exchange;
-  if (exchange == nullptr) return platform::WaitForSocket(handle, for_reading != 0, timeout_ms);
+  if (exchange == nullptr) return platform::WaitForSocket(handle, for_reading != 0, timeout_ms) > 0 ? 1 : -1;
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(exchange->deadline_ - std::chrono::steady_clock::now());
   const long long until_deadline = std::max<long long>(left.count(), 0);
@@ -45,7 +45,7 @@ int WaitForServer(my_socket socket, my_bool for_reading, int timeout_ms) {
     exchange->ended_ = deadline_first ? ServerExchange::Ended::kDeadline : ServerExchange::Ended::kSilence;
     exchange->silence_ms_ = timeout_ms;
   }
-  return ready;
+  return ready > 0 ? 1 : -1;
 }
 
 }  // namespace db

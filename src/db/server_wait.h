@@ -45,7 +45,9 @@ class ServerExchange {
 
 // The client library's I/O wait hook (MARIADB_OPT_IO_WAIT): waits for the socket as long
 // as the library asks (its read, write or connect timeout), but not past the deadline of
-// the exchange under way. 1 when the socket is ready, 0 when the time ran out.
+// the exchange under way. 1 when the socket is ready; -1 when the time ran out or the
+// socket failed, which every caller in the library takes for a failed wait (its connect
+// on Windows takes 0 for a connection made).
 int WaitForServer(my_socket socket, my_bool for_reading, int timeout_ms);
 
 }  // namespace db

@@ -16,9 +16,9 @@ void* OpenLibrary(const std::string& path);
 // full path names: the file, each symbolic link on the way to it and every folder above
 // them belong to root or the user; the file and the folders holding the named path and
 // the file itself are not writable by group or others, and a folder further up only when
-// it is sticky (such as /tmp), where no one else can rename or replace the user's entry. On Windows the owners and access
-// lists of the file and its folder, where the file system keeps them. False for a missing
-// file or a relative path.
+// it is sticky (such as /tmp), where no one else can rename or replace the user's entry.
+// On Windows the owners and access lists of the file and its folder, where the file
+// system keeps them. False for a missing file or a relative path.
 bool IsTrustedFile(const std::string& path);
 // Why IsTrustedFile refuses the file, in plain words naming the file or folder; empty
 // when it trusts it.

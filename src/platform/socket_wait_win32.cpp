@@ -1,4 +1,5 @@
-// select rather than WSAPoll, which does not report a failed connect.
+// select rather than WSAPoll, which does not report a failed connect. A failed wait leaves
+// its reason where Winsock's callers look for it (WSAGetLastError, errno).
 #include <winsock2.h>
 
 #include <cerrno>
@@ -25,7 +26,18 @@ int WaitForSocket(std::uintptr_t socket, bool for_reading, int timeout_ms) {
     errno = ETIMEDOUT;
     return 0;
   }
-  if (ready == SOCKET_ERROR || FD_ISSET(handle, &error_set)) return -1;
+  if (ready == SOCKET_ERROR) return -1;
+  if (FD_ISSET(handle, &error_set)) {
+    // A connect that failed: the socket's own error (refused, unreachable) is the one its
+    // caller reports, as Windows' own wait leaves it.
+    int error = 0;
+    int length = sizeof error;
+    if (getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 && error != 0) {
+      WSASetLastError(error);
+      errno = error;
+    }
+    return -1;
+  }
   return 1;
 }
 

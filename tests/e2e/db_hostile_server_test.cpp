@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::AnswerAllBut;
 using test_support::ChapterDatabaseAnswer;
 using test_support::FakeMySqlServer;
 using test_support::FakeMySqlServerOptions;
@@ -58,14 +59,6 @@ TimedRun RunAgainst(const FakeMySqlServer& server, const std::string& program, c
   TimedRun run{test_support::RunProgram(all, options), {}};
   run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   return run;
-}
-
-// The plausible chapter database, except that statements beginning with `prefix` get
-// `hostile`.
-FakeScript AnswerAllBut(std::string prefix, Reply hostile) {
-  return [prefix = std::move(prefix), hostile = std::move(hostile)](const std::string& statement, int) {
-    return statement.rfind(prefix, 0) == 0 ? hostile : ChapterDatabaseAnswer(statement);
-  };
 }
 
 // The lines of `text` that contain `part`.

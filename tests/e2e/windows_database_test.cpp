@@ -197,6 +197,36 @@ TEST(WindowsDatabase, ServersItCannotVerifyAreRefused) {
   }
 }
 
+// The site settings file beside the .exe (site.conf in the program's folder) names the
+// server: its host and port reach the test server with no MYSQL_TCP_PORT, --version shows
+// the file used and its values, and a line the program cannot read refuses the file, and
+// the database with it, naming the file and the line.
+TEST(WindowsDatabase, TheSiteSettingsFileBesideTheProgramNamesTheServer) {
+  TESSELLA_NEED_WINDOWS_CLIENT_LIBRARY();
+  const WindowsBench bench;
+  const PrivateServer server;
+  RootQuery(server.folder(), ReadFile(SourcePath("samples/chapter_database.sql")));
+  WindowsRun run = DatabaseProgram(bench, server);
+  run.env.erase("MYSQL_TCP_PORT");
+  const fs::path settings = run.program.parent_path() / "site.conf";
+  const std::string shown_path = WinePrefix::WindowsPath(settings);
+  test_support::WriteFile(settings, "# the site's server\r\nhost = localhost:" + server.port() + "\r\ntimeout = 7\r\n");
+
+  const std::string version = bench.RunWindows({"--version"}, run);
+  for (const std::string& line : {"Site settings: " + shown_path + " (used)", "Servers: localhost:" + server.port(),
+                                  std::string("Timeout: 7 s of silence from the server")}) {
+    EXPECT_NE(version.find(line), std::string::npos) << version;
+  }
+  std::vector<std::string> args = kLogin;
+  args.emplace_back("--mid=1");
+  const test_support::ProgramResult info = bench.RunWindowsWithCause(args, run);
+  EXPECT_NE(info.out.find("\nchapters: "), std::string::npos) << info.out << info.err;
+
+  test_support::WriteFile(settings, "host = localhost\nport = x\n");
+  run.cause_start = "the site settings file " + shown_path + " is refused: line 2: port must be a number";
+  EXPECT_TRUE(SameBytes("error: Server connect failed.\r\n", bench.RunWindowsWithCause(args, run).out));
+}
+
 // A server that is not there (its port refused) is reported within seconds, under Wine too.
 TEST(WindowsDatabase, AServerNotThereIsReportedInSeconds) {
   TESSELLA_NEED_WINDOWS_CLIENT_LIBRARY();

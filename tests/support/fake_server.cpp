@@ -591,4 +591,10 @@ Reply ChapterDatabaseAnswer(const std::string& statement) {
   return Reply::Error(1064, "the fake server has no answer to: " + statement);
 }
 
+FakeScript AnswerAllBut(std::string prefix, Reply hostile) {
+  return [prefix = std::move(prefix), hostile = std::move(hostile)](const std::string& statement, int) {
+    return statement.rfind(prefix, 0) == 0 ? hostile : ChapterDatabaseAnswer(statement);
+  };
+}
+
 }  // namespace test_support

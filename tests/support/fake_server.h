@@ -132,4 +132,8 @@ class FakeMySqlServer {
 // finds the row written. Any other statement gets an error packet that names it.
 Reply ChapterDatabaseAnswer(const std::string& statement);
 
+// The plausible chapter database, except that statements beginning with `prefix` get
+// `hostile`.
+FakeScript AnswerAllBut(std::string prefix, Reply hostile);
+
 }  // namespace test_support
