@@ -37,7 +37,10 @@ if(WIN32)
   tessella_windows_text(${PROJECT_SOURCE_DIR}/doc/README-windows.txt README.txt)
   tessella_windows_text(${PROJECT_SOURCE_DIR}/doc/samples-README-windows.txt samples/README.txt)
   tessella_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
-  install(FILES ${texts}/README.txt ${texts}/LICENSE.txt DESTINATION .)
+  # The site settings file's example, under a name the program does not read: a site copies
+  # it to site.conf beside the .exe and changes what it needs.
+  tessella_windows_text(${PROJECT_SOURCE_DIR}/doc/site.conf.example site.conf.example)
+  install(FILES ${texts}/README.txt ${texts}/LICENSE.txt ${texts}/site.conf.example DESTINATION .)
   install(FILES ${texts}/samples/README.txt DESTINATION samples)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/BLURAY ${PROJECT_SOURCE_DIR}/samples/DVD DESTINATION samples)
   if(TESSELLA_WINDOWS_CLIENT_DIR)
@@ -58,12 +61,33 @@ if(WIN32)
 else()
   # The Debian package: the program and its client library link in /usr/lib/tessellapilotcli/,
   # /usr/bin/tessellaPilotCLI pointing there, the man page, the schema and the sample
-  # database, README and licence.
+  # database, README and licence, and the site settings file.
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION video)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmariadb3, libc6, libstdc++6")
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mkvtoolnix")
+  # The site settings file at the path the program reads (TESSELLA_SITE_CONFIG), as the
+  # example with every line commented out, which changes nothing until a site edits it. A
+  # conffile, so dpkg keeps a site's edits over reinstalls and upgrades, and over removal
+  # until purge. Only the package installs it: the rule belongs to a component that a
+  # plain cmake --install leaves out, since that install must stay inside the prefix it is
+  # given, and a copy in PREFIX/etc would be read by nothing. cpack installs everything
+  # else ("ALL": every component but the left-out ones), then this component.
+  if(IS_ABSOLUTE "${TESSELLA_SITE_CONFIG}")
+    get_filename_component(site_config_dir "${TESSELLA_SITE_CONFIG}" DIRECTORY)
+    get_filename_component(site_config_name "${TESSELLA_SITE_CONFIG}" NAME)
+    install(FILES ${PROJECT_SOURCE_DIR}/doc/site.conf.example DESTINATION ${site_config_dir}
+            RENAME ${site_config_name} COMPONENT site_settings EXCLUDE_FROM_ALL)
+    set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+                                     "${PROJECT_BINARY_DIR};${PROJECT_NAME};site_settings;/")
+    file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "${TESSELLA_SITE_CONFIG}\n")
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  else()
+    message(STATUS "TESSELLA_SITE_CONFIG (${TESSELLA_SITE_CONFIG}) is no full path: "
+                   "the Debian package carries no site settings file")
+  endif()
 endif()
 include(CPack)

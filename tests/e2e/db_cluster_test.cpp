@@ -1,7 +1,7 @@
 // A crowd exporting against a three-node Galera cluster while one node stops: the program
 // is built with the three nodes as its server list, every export succeeds, and each is
 // logged exactly once. And a cluster that lost its quorum. Needs the cluster that ctest starts for the run
-// (`scripts/private-mariadb cluster DIR 3 --port=P`, P being the build's TESSELLA_TEST_CLUSTER_PORT).
+// (`scripts/private-mariadb cluster DIR 3 --port=auto`, on free ports it writes to DIR/ports).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -36,6 +36,30 @@ std::string ClusterFolder() {
   return std::filesystem::exists(folder + "/ports") ? folder : "";
 }
 
+// The client port of each node of the cluster, as it started.
+std::vector<std::string> ClusterPorts(const std::string& cluster) {
+  std::vector<std::string> ports;
+  const std::string text = ReadFile(cluster + "/ports");
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    ports.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return ports;
+}
+
+// The program with the cluster's nodes as its server list, in a site settings file beside
+// a copy of it in `folder`, with `more` settings lines.
+std::filesystem::path ClusterProgram(const std::string& cluster, const std::filesystem::path& folder,
+                                     const std::string& more = "") {
+  std::string hosts;
+  for (const std::string& port : ClusterPorts(cluster)) hosts += (hosts.empty() ? "" : ",") + ("127.0.0.1:" + port);
+  const std::filesystem::path program = test_support::CopyProgramTo(folder, true);
+  test_support::WriteFile(folder / "site.conf", "host = " + hosts + "\n" + more);
+  std::filesystem::permissions(folder / "site.conf", std::filesystem::perms(0644));
+  return program;
+}
+
 struct StopCase {
   int signal;
   int node;   // the node stopped (node 1 seeds and counts)
@@ -66,10 +90,6 @@ TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLogged
   if (cluster.empty()) {
     GTEST_SKIP() << "no test cluster (ctest starts one in plain builds where Galera is installed)";
   }
-  const int port = TESSELLA_TEST_CLUSTER_PORT;
-  ASSERT_EQ(ReadFile(cluster + "/ports"),
-            std::to_string(port) + "\n" + std::to_string(port + 1) + "\n" + std::to_string(port + 2) + "\n")
-      << "the cluster's ports differ from the program's server list: start it with --port=" << port;
   // Each case stops a node of the one cluster: two at once would leave it without a quorum.
   // ctest runs the cases side by side, so they take turns here.
   const ClusterTurn turn(cluster);
@@ -78,8 +98,9 @@ TEST_P(DatabaseCluster, ThreeHundredExportsWhileANodeStopsAllSucceedAndAreLogged
   DatabaseBlock block(stop.block, cluster + "/1");
   ExportBurst burst(block, 300);
 
+  const test_support::TempDir program_folder;
   RunOptions options;
-  options.program = TESSELLA_PROGRAM_CLUSTER;
+  options.program = ClusterProgram(cluster, program_folder.path());
   std::future<void> running = std::async(std::launch::async, [&] { burst.Run(options); });
   // Mid-burst: once a tenth of the exports are logged, the node goes. While the crowd
   // fills the server's connections, the count may be refused too.
@@ -124,11 +145,14 @@ TEST(DatabaseClusterQuorum, AListingWithoutQuorumWaitsTheBudgetAndNamesTheNode) 
   DatabaseBlock block(197, first);
   block.AddUser("quorum197", "pw");
   block.AddMovie({block.Fid(1), "Quorum"});
+  const test_support::TempDir program_folder;
+  const test_support::TempDir quick_folder;
   RunOptions options;
-  options.program = TESSELLA_PROGRAM_CLUSTER;
+  options.program = ClusterProgram(cluster, program_folder.path());
   const std::vector<std::string> listing{"--user=quorum197", "--pass=pw", "--range=" + std::to_string(block.Fid(1))};
   const std::string served = test_support::RunProgram(listing, options).out;
-  options.program = TESSELLA_PROGRAM_CLUSTER_QUICK;
+  // A timeout of 5 s: a connect budget of 15 s instead of 90 s.
+  options.program = ClusterProgram(cluster, quick_folder.path(), "timeout = 5\n");
   ASSERT_NE(served.find("Quorum"), std::string::npos) << served;
 
   for (const int node : {2, 3}) {
@@ -157,8 +181,7 @@ TEST(DatabaseClusterQuorum, AListingWithoutQuorumWaitsTheBudgetAndNamesTheNode) 
   EXPECT_LT(spent, std::chrono::seconds(30)) << "waited beyond the connect budget (15 s)";
   EXPECT_EQ(refused.err.rfind("tessellaPilotCLI: no node of the chapter database serves statements: ", 0), 0U)
       << refused.err;
-  EXPECT_NE(refused.err.find("127.0.0.1:" + std::to_string(TESSELLA_TEST_CLUSTER_PORT) +
-                             ": not ready: a cluster node without quorum"),
+  EXPECT_NE(refused.err.find("127.0.0.1:" + ClusterPorts(cluster).at(0) + ": not ready: a cluster node without quorum"),
             std::string::npos)
       << refused.err;
   EXPECT_NE(refused.err.find("wsrep_cluster_status=non-Primary"), std::string::npos) << refused.err;

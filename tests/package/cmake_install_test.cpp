@@ -1,10 +1,13 @@
 // The plain build installed by cmake --install into a prefix named only at install time:
 // the program there finds its client library and works as the built one, and the sample
 // discs are in share/tessellapilotcli/samples with the README for users of the installed
-// program.
+// program, the site settings file's example in share/doc/tessellapilotcli; nothing lands
+// outside the prefix (the site settings file in /etc is the Debian package's alone).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "package/package_support.h"
 #include "support/test_files.h"
@@ -32,6 +35,15 @@ TEST_F(CmakeInstall, IntoAPrefixGivenAtInstallTime) {
   EXPECT_TRUE(test_support::ReadFile(samples / "README.md") ==
               test_support::ReadFile(SourcePath("doc/samples-README-linux.md")))
       << "the installed samples/README.md is not doc/samples-README-linux.md";
+  EXPECT_TRUE(test_support::ReadFile(prefix / "share" / "doc" / "tessellapilotcli" / "site.conf.example") ==
+              test_support::ReadFile(SourcePath("doc/site.conf.example")))
+      << "the installed site.conf.example is not doc/site.conf.example";
+  std::istringstream manifest(test_support::ReadFile(fs::path(TESSELLA_BUILD_DIR) / "install_manifest.txt"));
+  int files = 0;
+  for (std::string file; std::getline(manifest, file); ++files) {
+    EXPECT_EQ(file.rfind(prefix.string() + "/", 0), 0u) << "installed outside the prefix: " << file;
+  }
+  EXPECT_GT(files, 0) << "cmake --install wrote no install_manifest.txt";
 
   const SampleOutputs built = package_test::RunSampleCommands(package_test::BuiltProgramOn(server),
                                                               SourcePath("samples"), dir / "built", server);

@@ -2,11 +2,16 @@
 // PATH, the client library link, the sample discs and their README, the man page and the
 // database files in place; the installed program lists and exports the installed sample
 // discs, shows a movie and writes a named export with its log row exactly as the program
-// built from the same source does; dpkg -r removes it.
+// built from the same source does; dpkg -r removes it. The site settings file is a conffile
+// that changes nothing as shipped and keeps a site's edits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "package/package_support.h"
@@ -27,32 +32,78 @@ using test_support::TempDir;
 
 const fs::path kInstalledProgram = "/usr/bin/tessellaPilotCLI";
 const fs::path kInstalledShare = "/usr/share/tessellapilotcli";
+const fs::path kSiteSettings = "/etc/tessellapilotcli/site.conf";
 
-// Installs the package and removes it again at the end, should the test not get there.
+// Installs the package and purges it at the end (its conffiles too), so that the next test
+// starts from a machine without it.
 class InstalledPackage {
  public:
-  explicit InstalledPackage(const fs::path& deb) {
-    const ProgramResult result = RunCommand({"/usr/bin/dpkg", "-i", deb.string()});
-    installed_ = result.exit_code == 0;
-    error_ = result.out + result.err;
-  }
+  explicit InstalledPackage(fs::path deb) : deb_(std::move(deb)) { installed_ = Install(); }
   ~InstalledPackage() {
-    if (installed_) Remove();
+    if (touched_) RunCommand({"/usr/bin/dpkg", "-P", "tessellapilotcli"});
   }
   InstalledPackage(const InstalledPackage&) = delete;
   InstalledPackage& operator=(const InstalledPackage&) = delete;
 
   bool installed() const { return installed_; }
   const std::string& error() const { return error_; }
+  // dpkg -i; again: a reinstall over the installed package.
+  bool Install() {
+    touched_ = true;
+    const ProgramResult result = RunCommand({"/usr/bin/dpkg", "-i", deb_.string()});
+    error_ = result.out + result.err;
+    return result.exit_code == 0;
+  }
   ProgramResult Remove() {
     installed_ = false;
     return RunCommand({"/usr/bin/dpkg", "-r", "tessellapilotcli"});
   }
+  ProgramResult Purge() {
+    installed_ = false;
+    return RunCommand({"/usr/bin/dpkg", "-P", "tessellapilotcli"});
+  }
 
  private:
+  fs::path deb_;
   bool installed_ = false;
+  bool touched_ = false;
   std::string error_;
 };
+
+// The paths of the installed package's conffiles, as dpkg lists them (" path md5" lines).
+std::vector<std::string> Conffiles() {
+  std::istringstream listed(RunCommand({"/usr/bin/dpkg-query", "-W", "-f=${Conffiles}", "tessellapilotcli"}).out);
+  std::vector<std::string> paths;
+  for (std::string path, md5; listed >> path >> md5;) paths.push_back(path);
+  return paths;
+}
+
+// The installed program's --version lines.
+std::vector<std::string> VersionLines() {
+  const ProgramResult shown = RunCommand({kInstalledProgram.string(), "--version"});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  std::vector<std::string> lines;
+  std::istringstream text(shown.out);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The line of --version that begins with `start`; empty when there is none.
+std::string LineStarting(const std::vector<std::string>& lines, const std::string& start) {
+  for (const std::string& line : lines) {
+    if (line.rfind(start, 0) == 0) return line;
+  }
+  return {};
+}
+
+// --version without its site settings line: the settings in force.
+std::vector<std::string> SettingsInForce(std::vector<std::string> lines) {
+  std::erase_if(lines, [](const std::string& line) { return line.rfind("Site settings: ", 0) == 0; });
+  return lines;
+}
 
 // The installed program as found on PATH by a shell.
 package_test::ProgramRunner InstalledProgramOn(const SampleServer& server) {
@@ -123,6 +174,55 @@ TEST_F(DebPackage, InstalledProgramWorksAsTheBuiltOneAndIsRemovedWhole) {
   const ProgramResult removed = package.Remove();
   EXPECT_EQ(removed.exit_code, 0) << removed.out << removed.err;
   EXPECT_FALSE(fs::exists(kInstalledProgram));
+}
+
+TEST_F(DebPackage, SiteSettingsFileIsAConffileThatKeepsTheSitesEdits) {
+  if (!test_support::RunningAsRoot()) GTEST_SKIP() << "installing a package needs root";
+  ASSERT_FALSE(fs::exists(kInstalledProgram)) << "a tessellapilotcli package is installed already";
+  ASSERT_FALSE(fs::exists(kSiteSettings)) << "left by an earlier install (dpkg -P tessellapilotcli removes it)";
+  InstalledPackage package(packages().deb);
+  ASSERT_TRUE(package.installed()) << "dpkg -i " << packages().deb << ":\n" << package.error();
+
+  // As shipped: the example, root's and not writable by others (else the program refuses it).
+  EXPECT_EQ(Conffiles(), std::vector<std::string>{kSiteSettings.string()});
+  EXPECT_TRUE(ReadFile(kSiteSettings) == ReadFile(SourcePath("doc/site.conf.example")))
+      << kSiteSettings << " is not doc/site.conf.example";
+  struct stat facts {};
+  ASSERT_EQ(::stat(kSiteSettings.c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 07777, 0644u);
+  EXPECT_EQ(facts.st_uid, 0u);
+  EXPECT_EQ(facts.st_gid, 0u);
+
+  // Used, and changing nothing: the settings in force are those without the file.
+  const std::vector<std::string> shipped = VersionLines();
+  EXPECT_EQ(LineStarting(shipped, "Site settings: "), "Site settings: " + kSiteSettings.string() + " (used)");
+  const fs::path aside = kSiteSettings.string() + ".aside";
+  fs::rename(kSiteSettings, aside);
+  const std::vector<std::string> built_in = VersionLines();
+  fs::rename(aside, kSiteSettings);
+  EXPECT_EQ(LineStarting(built_in, "Site settings: "),
+            "Site settings: " + kSiteSettings.string() + " (not there: the built-in settings apply)");
+  EXPECT_EQ(SettingsInForce(shipped), SettingsInForce(built_in));
+
+  // A site's edit is used, and kept by a reinstall of the same package and by removal.
+  std::ofstream(kSiteSettings, std::ios::app) << "timeout = 7\n";
+  const std::string edited = ReadFile(kSiteSettings);
+  const std::string timeout_7 = "Timeout: 7 s of silence from the server, 14 s for one connect or statement";
+  EXPECT_EQ(LineStarting(VersionLines(), "Timeout: "), timeout_7);
+  ASSERT_TRUE(package.Install()) << "dpkg -i again:\n" << package.error();
+  EXPECT_TRUE(ReadFile(kSiteSettings) == edited) << "the reinstall replaced the site's " << kSiteSettings;
+  const std::vector<std::string> reinstalled = VersionLines();
+  EXPECT_EQ(LineStarting(reinstalled, "Site settings: "), "Site settings: " + kSiteSettings.string() + " (used)");
+  EXPECT_EQ(LineStarting(reinstalled, "Timeout: "), timeout_7);
+
+  const ProgramResult removed = package.Remove();
+  EXPECT_EQ(removed.exit_code, 0) << removed.out << removed.err;
+  EXPECT_FALSE(fs::exists(kInstalledProgram));
+  EXPECT_TRUE(fs::exists(kSiteSettings) && ReadFile(kSiteSettings) == edited)
+      << "dpkg -r did not keep " << kSiteSettings;
+  const ProgramResult purged = package.Purge();
+  EXPECT_EQ(purged.exit_code, 0) << purged.out << purged.err;
+  EXPECT_FALSE(fs::exists(kSiteSettings)) << "dpkg -P left " << kSiteSettings;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Windows zip as a user unpacks it into a new folder: the program, its client library,
-// the README with Windows line ends, the licences and the sample discs with their README for
-// Windows users; a program below 4 MB that carries its version; a client library that
+// the README with Windows line ends, the licences, the site settings file's example (under a
+// name the program does not read) and the sample discs with their README for Windows users;
+// a program below 4 MB that carries its version; a client library that
 // imports only Windows' own DLLs (Schannel's Secur32 and CRYPT32 among them). Under Wine,
 // the zip's program with the zip's library shows a movie and writes a named export of the
 // zip's sample Blu-ray, with its log row, as the program built from the same source does.
@@ -33,6 +34,12 @@ using test_support::TempDir;
 fs::path UnpackedZip(const fs::path& zip, const fs::path& into) {
   package_test::Unpack(zip, into);
   return into / zip.stem();
+}
+
+// A source text as the zip carries it: with CR LF line ends.
+std::string WithCrLf(std::string text) {
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, 1, '\r');
+  return text;
 }
 
 // ASCII text as the UTF-16LE of a Windows version resource.
@@ -73,19 +80,20 @@ TEST_F(WindowsZip, HoldsTheProgramItsLibraryReadmeLicencesAndSamples) {
   const TempDir dir;
   const fs::path folder = UnpackedZip(packages().zip, dir.path());
   for (const char* file : {"tessellaPilotCLI.exe", "libmySQL.dll", "README.txt", "LICENSE.txt", "NOTICES.txt",
-                           "COPYING.LIB.txt", "samples/README.txt"}) {
+                           "COPYING.LIB.txt", "site.conf.example", "samples/README.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
   }
   for (const char* disc : {"BLURAY", "DVD"}) {
     EXPECT_TRUE(package_test::SameTree(SourcePath("samples") / disc, folder / "samples" / disc));
   }
   // The samples' README for Windows users (Windows paths), with CR LF line ends.
-  std::string samples_readme = ReadFile(SourcePath("doc/samples-README-windows.txt"));
-  for (size_t at = samples_readme.find('\n'); at != std::string::npos; at = samples_readme.find('\n', at + 2)) {
-    samples_readme.insert(at, 1, '\r');
-  }
-  EXPECT_TRUE(ReadFile(folder / "samples" / "README.txt") == samples_readme)
+  EXPECT_TRUE(ReadFile(folder / "samples" / "README.txt") ==
+              WithCrLf(ReadFile(SourcePath("doc/samples-README-windows.txt"))))
       << "samples/README.txt is not doc/samples-README-windows.txt with CR LF line ends";
+  // The settings example, and no settings file: the program would read one beside it.
+  EXPECT_TRUE(ReadFile(folder / "site.conf.example") == WithCrLf(ReadFile(SourcePath("doc/site.conf.example"))))
+      << "site.conf.example is not doc/site.conf.example with CR LF line ends";
+  EXPECT_FALSE(fs::exists(folder / "site.conf"));
   ASSERT_TRUE(fs::is_regular_file(folder / "tessellaPilotCLI.exe"));
   EXPECT_LT(fs::file_size(folder / "tessellaPilotCLI.exe"), 4u << 20);
   EXPECT_EQ(VersionString(ReadFile(folder / "tessellaPilotCLI.exe"), "FileVersion"), package_test::ReleaseVersion());

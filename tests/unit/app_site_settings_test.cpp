@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <tuple>
 
 #include "app/site_settings.h"
 #include "db/built_in_settings.h"
@@ -48,6 +51,47 @@ TEST(SiteSettings, EveryNameChangesItsValue) {
   EXPECT_FALSE(plain.tls_required);
   EXPECT_FALSE(plain.per_user_accounts);
   EXPECT_EQ(plain.tls_ca, "");  // the system's CAs, not the built-in one
+}
+
+auto Fields(const db::Settings& s) {
+  return std::tie(s.host, s.port, s.account, s.password, s.per_user_accounts, s.tls_required, s.tls_ca, s.tls_ca_file,
+                  s.tls_fingerprint, s.timeout_seconds, s.unusable);
+}
+
+// The example that the packages carry as the settings file: as shipped, all comments, it
+// changes nothing; it names every setting, commented out at the release's built-in value.
+TEST(SiteSettings, TheExampleChangesNothingAndNamesEverySettingAtTheReleasesValue) {
+  const std::string example = test_support::ReadFile(test_support::SourcePath("doc/site.conf.example"));
+  db::Settings site = db::SettingsOf(BuiltInWith("site.conf"));
+  site.host = "db.example.lan";
+  site.port = 3306;
+  site.account = "chapters";
+  site.per_user_accounts = true;
+  site.tls_ca = "-----BEGIN CERTIFICATE-----";
+  site.tls_fingerprint = "3E:17";
+  site.timeout_seconds = 7;
+  db::Settings as_shipped = site;
+  EXPECT_EQ(ApplySettingsText(example, as_shipped), "");
+  EXPECT_EQ(Fields(as_shipped), Fields(site));
+
+  const std::string names(kSiteSettingNames);
+  for (size_t start = 0; start < names.size();) {
+    const size_t end = std::min(names.find(", ", start), names.size());
+    EXPECT_NE(example.find("\n#" + names.substr(start, end - start) + " ="), std::string::npos)
+        << names.substr(start, end - start);
+    start = end + 2;
+  }
+  std::string uncommented;
+  std::istringstream lines(example);
+  for (std::string line; std::getline(lines, line);) {
+    const bool setting = line.size() > 1 && line[0] == '#' && line[1] >= 'a' && line[1] <= 'z';
+    uncommented += (setting ? line.substr(1) : line) + "\n";
+  }
+  db::Settings release = site;
+  EXPECT_EQ(ApplySettingsText(uncommented, release), "");
+  db::Settings expected = db::SettingsOf(BuiltInWith("site.conf"));
+  expected.password = "";  // the example shows no password
+  EXPECT_EQ(Fields(release), Fields(expected));
 }
 
 TEST(SiteSettings, BadLinesAreNamedWithoutThePassword) {
