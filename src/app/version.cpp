@@ -56,7 +56,7 @@ std::string TrustLine(const db::Settings& settings) {
 
 std::string TimeoutLine(const db::Settings& settings) {
   return "Timeout: " + std::to_string(settings.timeout_seconds) + " s of silence from the server, " +
-         std::to_string(2 * settings.timeout_seconds) + " s for one connect or statement";
+         std::to_string(settings.ExchangeLimit().count()) + " s for one connect or statement";
 }
 
 }  // namespace

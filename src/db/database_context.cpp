@@ -82,10 +82,10 @@ constexpr std::size_t kValueCost = sizeof(std::optional<std::string>);
 // The largest packet the client library accepts, so the largest row: above the bound of a
 // whole result, so that a row too long for it ends as a result that is too large. The
 // library refuses a longer packet before it takes the memory for it, and reports a lost
-// connection. It reads the option as a size_t (Connector/C), or as an unsigned long,
-// which has the same low bytes.
+// connection, which is tried again like a cut and then named as one that broke every time.
+// It reads the option as a size_t (Connector/C), or as an unsigned long, which has the
+// same low bytes.
 constexpr std::size_t kMostPacketBytes = 2 * kMostResultBytes + kMebibyte;
-constexpr unsigned kPacketTooLarge = 2020;  // CR_NET_PACKET_TOO_LARGE
 // The client library's text for a connection it lost, for one the program ends itself.
 constexpr const char* kLostConnectionText = "Lost connection to server during query";
 
@@ -125,11 +125,6 @@ Connection& OpenConnection(const std::unique_ptr<Connection>& connection) {
 
 using RepeatableTest = bool (*)(unsigned error_number);
 
-// The time limits of one exchange with the connected server (server_wait.h).
-std::chrono::milliseconds ExchangeLimit(const Settings& settings) {
-  return std::chrono::seconds(2 * settings.timeout_seconds);
-}
-
 // Ends the connection, with whatever the server still sends: the context connects again
 // before its next statement, if there is one.
 void DropConnection(Connection& context) {
@@ -154,16 +149,12 @@ void DropConnection(Connection& context) {
                       what + "; the chapter database's data or the server itself is not what the program expects");
 }
 
-// The failure of a statement as the client library reports it: a wait that ran out, a
-// row longer than the library takes (the connection then goes), or the library's error.
+// The failure of a statement as the client library reports it: a wait that ran out, or
+// the library's error.
 [[noreturn]] void FailStatement(Connection& context, const ServerExchange& exchange, RepeatableTest repeatable) {
   if (exchange.ended() != ServerExchange::Ended::kNot) FailTooSlow(context, exchange);
-  const unsigned number = context.api->error_number(context.handle);
-  if (number == kPacketTooLarge) {
-    DropConnection(context);
-    FailTooLarge("a row of more than " + std::to_string(kMostPacketBytes / kMebibyte) + " MiB");
-  }
-  const unsigned kind = ConnectErrorKind(number, context.api->error_text(context.handle));
+  const unsigned kind =
+      ConnectErrorKind(context.api->error_number(context.handle), context.api->error_text(context.handle));
   throw StatementFailure(context.api->error_text(context.handle), kind, repeatable(kind));
 }
 
@@ -217,7 +208,6 @@ void ReadRows(Connection& context, MYSQL_RES* result, Fetched& fetched, ServerEx
     }
     fetched.rows.push_back(std::move(values));
     if (exchange.Overdue()) {
-      exchange.EndAtDeadline();
       free_unread();
       FailTooSlow(context, exchange);
     }
@@ -237,7 +227,7 @@ void ReadRows(Connection& context, MYSQL_RES* result, Fetched& fetched, ServerEx
 Fetched Execute(Connection& context, const std::string& statement,
                 RepeatableTest repeatable = IsRepeatableStatementFailure) {
   const ClientLibrary& api = *context.api;
-  ServerExchange exchange(ExchangeLimit(context.settings));
+  ServerExchange exchange(context.settings.ExchangeLimit());
   // A statement is built from command-line values, far below the API's 32-bit length on Windows.
   const auto length = static_cast<unsigned long>(statement.size());
   if (api.real_query(context.handle, statement.data(), length) != 0) FailStatement(context, exchange, repeatable);
@@ -252,10 +242,7 @@ Fetched Execute(Connection& context, const std::string& statement,
     }
     first = false;
     if (!api.more_results(context.handle)) break;
-    if (exchange.Overdue()) {
-      exchange.EndAtDeadline();
-      FailTooSlow(context, exchange);
-    }
+    if (exchange.Overdue()) FailTooSlow(context, exchange);
     if (api.next_result(context.handle) > 0) FailStatement(context, exchange, repeatable);
   }
   return fetched;
@@ -391,7 +378,7 @@ unsigned ConnectContext(Connection& context, ConnectFailures& failures, Reconnec
       FailConnect(server, "the client library refused the connection's settings (is it built with TLS?)");
     }
     // The connect with its login, and selecting the schema, are one exchange.
-    ServerExchange exchange(ExchangeLimit(settings));
+    ServerExchange exchange(settings.ExchangeLimit());
     if (api.real_connect(context.handle, server.host.c_str(), context.account.c_str(), context.secret.c_str(), nullptr,
                          server.port, nullptr, CLIENT_MULTI_RESULTS) == nullptr) {
       const std::string text = api.error_text(context.handle);

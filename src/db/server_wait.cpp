@@ -23,7 +23,11 @@ ServerExchange::ServerExchange(std::chrono::milliseconds limit)
 
 ServerExchange::~ServerExchange() { current_exchange = outer_; }
 
-bool ServerExchange::Overdue() const { return std::chrono::steady_clock::now() >= deadline_; }
+bool ServerExchange::Overdue() {
+  if (std::chrono::steady_clock::now() < deadline_) return false;
+  ended_ = Ended::kDeadline;
+  return true;
+}
 
 std::string ServerExchange::Description() const {
   if (ended_ == Ended::kSilence) return "sent nothing for " + Seconds(silence_ms_);

@@ -25,10 +25,9 @@ class ServerExchange {
 
   // What ended one of the library's waits, if one ran out.
   Ended ended() const { return ended_; }
-  // True once the deadline has passed.
-  bool Overdue() const;
-  // Marks the exchange as ended by its deadline (the context found it Overdue).
-  void EndAtDeadline() { ended_ = Ended::kDeadline; }
+  // True once the deadline has passed, which then ends the exchange (asked between the
+  // library's calls).
+  bool Overdue();
   // What the server did, for a cause line: "sent nothing for 30 s", "did not finish
   // within 60 s".
   std::string Description() const;

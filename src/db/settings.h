@@ -3,6 +3,7 @@
 // context. A value: a test makes one of its own.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "db/built_in_settings.h"
@@ -39,6 +40,8 @@ struct Settings {
   // limit); one exchange, a connect with its login or a statement with all its results,
   // ends after twice that, however the server trickles its answer.
   unsigned timeout_seconds = kDefaultTimeoutSeconds;
+  // The longest one exchange with the server may take.
+  std::chrono::seconds ExchangeLimit() const { return std::chrono::seconds(2 * timeout_seconds); }
   // Why these settings must not be used (a site settings file that was refused), as the
   // cause of "Server connect failed."; empty when they can be.
   std::string unusable;

@@ -152,19 +152,19 @@ TEST(HostileServer, AResultBeyondTheBoundsEndsTheOperationInLittleMemory) {
     std::vector<std::string> args;  // after the login
     std::string statement;          // the beginning of the statement answered by `reply`
     Reply reply;
-    std::string out;  // empty: the too-large line or the operation's normal output
+    std::string out;
   } cases[] = {
       {"4,000 columns x 10,000 rows of empty values",
        {"--mid=1"},
        "SELECT * FROM filme ",
        Reply::Generated(ColumnNames(4000), 10000, [](std::size_t) { return FakeRow(4000, FakeValue("")); }),
        "error: " + kTooLarge + "\r\n"},
-      // Within the columns; whether the values' fixed cost passes the bytes depends on it.
+      // Within the columns, but the values' bookkeeping alone is over the bytes (10,000 x 60 x 40).
       {"60 columns x 10,000 rows of empty values",
        {"--mid=1"},
        "SELECT * FROM filme ",
        Reply::Generated(movie_and_extra_columns, 10000, [](std::size_t) { return FakeRow(60, FakeValue("")); }),
-       ""},
+       "error: " + kTooLarge + "\r\n"},
       {"a movie title of 16,000,000 bytes",
        {"--mid=1"},
        "SELECT * FROM filme ",
@@ -192,17 +192,9 @@ TEST(HostileServer, AResultBeyondTheBoundsEndsTheOperationInLittleMemory) {
     EXPECT_EQ(server.CountStatements("INSERT INTO logs "), 0U);
     EXPECT_GT(run.result.peak_kib, 0);
     EXPECT_LT(run.result.peak_kib, kMostPeakKib) << "KiB at the peak";
-    if (!c.out.empty()) {
-      EXPECT_EQ(run.result.out, c.out);
-      EXPECT_NE(ProgramCauses(run.result.err), "");
-      test_support::ExpectOnlyCauseLines(run.result.err);
-    } else if (LastLine(run.result.out) == "error: " + kTooLarge) {
-      EXPECT_EQ(run.result.out, "error: " + kTooLarge + "\r\n");
-      std::cout << "  refused as too large\n";
-    } else {
-      std::cout << "  shown whole\n";
-      EXPECT_EQ(run.result.out.rfind("movie information:\r\ntitle   : \r\n", 0), 0U) << run.result.out;
-    }
+    EXPECT_EQ(run.result.out, c.out);
+    EXPECT_NE(ProgramCauses(run.result.err), "");
+    test_support::ExpectOnlyCauseLines(run.result.err);
   }
   EXPECT_TRUE(fs::is_empty(out.path()));
 }
