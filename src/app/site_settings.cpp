@@ -30,18 +30,12 @@ bool AllOf(std::string_view text, std::string_view allowed) {
   return text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
-std::optional<unsigned> PortNumber(std::string_view text) {
-  if (text.empty() || text.size() > 5 || !AllOf(text, "0123456789")) return std::nullopt;
-  const unsigned port = static_cast<unsigned>(std::stoul(std::string(text)));
-  if (port > kMostPort) return std::nullopt;
-  return port;
-}
-
-std::optional<unsigned> Seconds(std::string_view text) {
-  if (text.empty() || text.size() > 3 || !AllOf(text, "0123456789")) return std::nullopt;
-  const unsigned seconds = static_cast<unsigned>(std::stoul(std::string(text)));
-  if (seconds == 0 || seconds > db::kMostTimeoutSeconds) return std::nullopt;
-  return seconds;
+// A decimal number from `least` to `most`, digits only.
+std::optional<unsigned> DecimalNumber(std::string_view text, unsigned least, unsigned most) {
+  if (text.empty() || text.size() > 9 || !AllOf(text, "0123456789")) return std::nullopt;
+  const auto number = static_cast<unsigned>(std::stoul(std::string(text)));
+  if (number < least || number > most) return std::nullopt;
+  return number;
 }
 
 // One choice of two words: the first sets `flag` to `first_means`.
@@ -61,7 +55,7 @@ std::string ApplySetting(std::string_view name, std::string_view value, db::Sett
     if (value.empty() || HasControlCharacter(value)) return "host must name a server";
     settings.host = value;
   } else if (name == "port") {
-    const std::optional<unsigned> port = PortNumber(value);
+    const std::optional<unsigned> port = DecimalNumber(value, 0, kMostPort);
     if (!port) return "port must be a number from 0 to 65535, not \"" + std::string(value) + "\"";
     settings.port = *port;
   } else if (name == "account") {
@@ -85,7 +79,7 @@ std::string ApplySetting(std::string_view name, std::string_view value, db::Sett
     if (!AllOf(value, "0123456789abcdefABCDEF:")) return "fingerprint must be hex digits and \":\"";
     settings.tls_fingerprint = value;
   } else if (name == "timeout") {
-    const std::optional<unsigned> seconds = Seconds(value);
+    const std::optional<unsigned> seconds = DecimalNumber(value, 1, db::kMostTimeoutSeconds);
     if (!seconds) {
       return "timeout must be a number of seconds from 1 to " + std::to_string(db::kMostTimeoutSeconds) + ", not \"" +
              std::string(value) + "\"";
